@@ -1,0 +1,1 @@
+// placeholder until the first class of this folder lands
