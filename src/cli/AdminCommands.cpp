@@ -1,0 +1,119 @@
+#include "cli/AdminCommands.h"
+
+#include "store/JsonText.h"
+#include "store/Journal.h"
+#include "store/ReferenceConnection.h"
+#include "store/ReferenceDump.h"
+#include "store/Rekey.h"
+#include "store/StoreError.h"
+#include "store/TableFiles.h"
+
+#include <QDir>
+
+namespace karolix {
+
+namespace {
+
+bool expectArgs(const CliContext& context, const QStringList& args, int count, const char* usage)
+{
+    if (args.size() == count)
+        return true;
+    context.error(QStringLiteral("usage: karolix-cli [--data DIR] %1").arg(QLatin1String(usage)));
+    return false;
+}
+
+// The cells of a journal record as one word: an empty cell inside shows as '_', empty cells at the end are left
+// out, so the marks read BEGIN and END.
+QString cellsText(const std::array<QString, 17>& cells)
+{
+    QString text;
+    for (const QString& cell : cells)
+        text += cell.isEmpty() ? QStringLiteral("_") : cell;
+    while (text.endsWith(QLatin1Char('_')))
+        text.chop(1);
+    return text;
+}
+
+} // namespace
+
+int runInit(const CliContext& context, const QStringList& args)
+{
+    if (!expectArgs(context, args, 0, "init"))
+        return CliExit::Usage;
+    TableFiles::create(context.dataDir, context.password);
+    context.println(QStringLiteral("Created the seventeen table files in %1").arg(QDir(context.dataDir).absolutePath()));
+    return CliExit::Ok;
+}
+
+int runImport(const CliContext& context, const QStringList& args)
+{
+    if (!expectArgs(context, args, 1, "import PATH"))
+        return CliExit::Usage;
+    // Validate the whole file before opening the tables, so a bad dump never touches them.
+    const ReferenceData data = ReferenceDump::load(args.first());
+    ReferenceConnection connection = TableFiles::openReference(context.dataDir, context.password);
+    ReferenceDump::replace(connection, data);
+    context.println(QStringLiteral("Imported %1 manufacturers, %2 classes and %3 codes")
+                        .arg(data.manufacturers.size())
+                        .arg(data.classes.size())
+                        .arg(data.codes.size()));
+    return CliExit::Ok;
+}
+
+int runExport(const CliContext& context, const QStringList& args)
+{
+    if (!expectArgs(context, args, 1, "export DIR"))
+        return CliExit::Usage;
+    ReferenceConnection connection = TableFiles::openReference(context.dataDir, context.password);
+    const ReferenceData data = ReferenceDump::read(connection);
+    ReferenceDump::save(args.first(), data);
+    context.println(QStringLiteral("Exported %1 manufacturers, %2 classes and %3 codes to %4")
+                        .arg(data.manufacturers.size())
+                        .arg(data.classes.size())
+                        .arg(data.codes.size())
+                        .arg(QDir(args.first()).filePath(QLatin1String(ReferenceDump::FileName))));
+    return CliExit::Ok;
+}
+
+int runJournal(const CliContext& context, const QStringList& args)
+{
+    const bool json = args == QStringList{QStringLiteral("--json")};
+    if (!json && !expectArgs(context, args, 0, "journal [--json]"))
+        return CliExit::Usage;
+    Journal journal = Journal::open(context.dataDir, context.password);
+    for (const JournalEntry& entry : journal.entries()) {
+        if (!json) {
+            context.println(entry.date + QLatin1Char('\t') + entry.time + QLatin1Char('\t') + entry.password
+                            + QLatin1Char('\t') + cellsText(entry.cells));
+            continue;
+        }
+        QString line = QStringLiteral("{\"Date\": %1, \"Time\": %2, \"Password\": %3")
+                           .arg(jsonString(entry.date), jsonString(entry.time), jsonString(entry.password));
+        for (int k = 0; k < 17; ++k)
+            line += QStringLiteral(", \"C%1\": %2").arg(k + 1).arg(jsonString(entry.cells[k]));
+        context.println(line + QLatin1Char('}'));
+    }
+    return CliExit::Ok;
+}
+
+int runRekey(const CliContext& context, const QStringList& args)
+{
+    if (!expectArgs(context, args, 0, "rekey"))
+        return CliExit::Usage;
+    if (!qEnvironmentVariableIsSet("KAROLIX_NEW_TABLE_PASSWORD")) {
+        context.error(QStringLiteral("set KAROLIX_NEW_TABLE_PASSWORD to the new table password (empty for unencrypted "
+                                     "table files) and run rekey again; nothing was changed"));
+        return CliExit::Usage;
+    }
+    const QString newPassword = qEnvironmentVariable("KAROLIX_NEW_TABLE_PASSWORD");
+    Rekey::run(context.dataDir, context.password, newPassword);
+    context.println(newPassword.isEmpty()
+                        ? QStringLiteral("The seventeen table files are now unencrypted. Remove the table password "
+                                         "setting (KAROLIX_TABLE_PASSWORD or table-password in karolix.conf).")
+                        : QStringLiteral("The seventeen table files now use the new password. Make it the table "
+                                         "password setting (KAROLIX_TABLE_PASSWORD or table-password in "
+                                         "karolix.conf) before the next start."));
+    return CliExit::Ok;
+}
+
+} // namespace karolix

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "cli/CliContext.h"
+
+namespace karolix {
+
+// The commands that create, fill, dump, list and re-key a database directory.
+int runInit(const CliContext& context, const QStringList& args);
+int runImport(const CliContext& context, const QStringList& args);
+int runExport(const CliContext& context, const QStringList& args);
+int runJournal(const CliContext& context, const QStringList& args);
+int runRekey(const CliContext& context, const QStringList& args);
+
+} // namespace karolix

@@ -1,0 +1,214 @@
+#include "cli/IdentifyCommand.h"
+
+#include "store/JsonText.h"
+#include "engine/Identify.h"
+#include "engine/EngineTexts.h"
+#include "engine/VinKeys.h"
+#include "lang/LangTable.h"
+#include "main/IniFile.h"
+#include "store/Journal.h"
+#include "store/ReferenceConnection.h"
+#include "store/ReferenceDump.h"
+#include "store/TableFiles.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <map>
+
+namespace karolix {
+
+namespace {
+
+struct IdentifyArgs
+{
+    std::optional<quint16> lang;
+    bool sortByName = false;
+    bool json = false;
+    bool fromStdin = false;
+    QStringList vins;
+};
+
+std::optional<IdentifyArgs> parseArgs(const CliContext& context, const QStringList& args)
+{
+    static const std::map<QString, quint16> languages = {
+        {QStringLiteral("ru"), LangCode::Russian},
+        {QStringLiteral("es"), LangCode::Spanish},
+        {QStringLiteral("pt"), LangCode::Portuguese},
+        {QStringLiteral("en"), LangCode::English},
+    };
+    IdentifyArgs parsed;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (arg == QLatin1String("--json")) {
+            parsed.json = true;
+        } else if (arg == QLatin1String("--sort-by-name")) {
+            parsed.sortByName = true;
+        } else if (arg == QLatin1String("--lang")) {
+            const auto language = i + 1 < args.size() ? languages.find(args[i + 1]) : languages.end();
+            if (language == languages.end()) {
+                context.error(QStringLiteral("--lang takes ru, es, pt or en"));
+                return std::nullopt;
+            }
+            parsed.lang = language->second;
+            ++i;
+        } else if (arg == QLatin1String("-")) {
+            parsed.fromStdin = true;
+        } else if (arg.startsWith(QLatin1String("--"))) {
+            context.error(QStringLiteral("unknown option %1 for identify (see karolix-cli --help)").arg(arg));
+            return std::nullopt;
+        } else {
+            parsed.vins << arg;
+        }
+    }
+    if (parsed.fromStdin == !parsed.vins.isEmpty()) {
+        context.error(QStringLiteral("usage: karolix-cli [--data DIR] identify [--lang ru|es|pt|en] [--sort-by-name] "
+                                     "[--json] VIN... | -"));
+        return std::nullopt;
+    }
+    return parsed;
+}
+
+// The language the desktop program would speak in this directory: Karo.ini's "Lang", 1 when unset.
+quint16 storedLanguage(const QString& dir)
+{
+    IniFile ini(QDir(dir).filePath(QStringLiteral("Karo.ini")));
+    QString error;
+    if (!ini.load(&error))
+        return LangCode::None;
+    return IniFile::toLangCode(ini.value(QStringLiteral("Options"), QStringLiteral("Lang")), LangCode::None);
+}
+
+QString optionalNumber(const std::optional<qint32>& value)
+{
+    return value ? QString::number(*value) : QStringLiteral("null");
+}
+
+QString jsonLine(const QString& vin, const ReferenceSet& reference, const Outcome& outcome)
+{
+    const ResultRecord& r = outcome.result;
+    QString line = QStringLiteral("{\"vin\": ") + jsonString(vin) + QStringLiteral(", \"identified\": ")
+                   + (outcome.identified ? QStringLiteral("true") : QStringLiteral("false"))
+                   + QStringLiteral(", \"manufacturer\": ");
+    if (outcome.manufacturer) {
+        const auto& m = reference.manufacturers()[*outcome.manufacturer];
+        line += QStringLiteral("{\"kod\": ") + QString::number(m.kod) + QStringLiteral(", \"firma\": ")
+                + jsonString(m.firma) + QLatin1Char('}');
+    } else {
+        line += QStringLiteral("null");
+    }
+    const std::pair<const char*, const QString*> fields[] = {
+        {"Nation", &r.Nation}, {"Factory", &r.Factory}, {"Model", &r.Model}, {"Year", &r.Year},
+        {"Plant", &r.Plant},   {"Body", &r.Body},       {"Engine", &r.Engine}, {"Box", &r.Box},
+        {"Number", &r.Number}, {"Check", &r.Check},
+    };
+    line += QStringLiteral(", \"result\": {");
+    for (const auto& [name, value] : fields)
+        line += QLatin1Char('"') + QLatin1String(name) + QStringLiteral("\": ") + jsonString(*value)
+                + QStringLiteral(", ");
+    line += QStringLiteral("\"Comment\": [");
+    for (qsizetype i = 0; i < r.Comment.size(); ++i)
+        line += (i ? QStringLiteral(", ") : QString()) + jsonString(r.Comment[i]);
+    line += QLatin1Char(']');
+    for (int p = 0; p < 10; ++p)
+        line += QStringLiteral(", \"P") + QString::number(p) + QStringLiteral("\": ") + optionalNumber(r.P[p]);
+    line += QStringLiteral("}, \"warnings\": {\"mismatch\": ") + (outcome.commentRed ? u"true" : u"false")
+            + QStringLiteral(", \"checkDigit\": ") + (outcome.checkRed ? u"true" : u"false")
+            + QStringLiteral("}, \"journaled\": ") + (outcome.journal ? u"true" : u"false") + QLatin1Char('}');
+    return line;
+}
+
+QString textBlock(const QString& vin, const ReferenceSet& reference, const Outcome& outcome, quint16 lang)
+{
+    if (!outcome.identified)
+        return vin + QStringLiteral(": ") + failedLookupMessage(lang) + QLatin1Char('\n');
+    const ResultRecord& r = outcome.result;
+    QString block = vin + QStringLiteral(": ") + reference.manufacturers()[*outcome.manufacturer].firma
+                    + QLatin1Char('\n');
+    auto label = [lang](const char16_t* control) {
+        return LangTable::text(LangWindow::DescriptionWindow, QStringView(control), lang).value_or(QString()).trimmed();
+    };
+    const std::pair<const char16_t*, const QString*> fields[] = {
+        {u"Label1", &r.Nation}, {u"Label2", &r.Factory}, {u"Label3", &r.Model}, {u"Label4", &r.Year},
+        {u"Label5", &r.Plant},  {u"Label6", &r.Body},    {u"Label7", &r.Engine}, {u"Label9", &r.Box},
+        {u"Label10", &r.Number}, {u"Label11", &r.Check},
+    };
+    for (const auto& [control, value] : fields) {
+        if (!value->isEmpty())
+            block += QStringLiteral("  ") + label(control) + QStringLiteral(": ") + *value + QLatin1Char('\n');
+    }
+    for (const QString& comment : r.Comment)
+        block += QStringLiteral("  ") + label(u"Label8") + QStringLiteral(": ") + comment + QLatin1Char('\n');
+    return block;
+}
+
+} // namespace
+
+int runIdentify(const CliContext& context, const QStringList& args)
+{
+    const std::optional<IdentifyArgs> parsed = parseArgs(context, args);
+    if (!parsed)
+        return CliExit::Usage;
+
+    ReferenceConnection connection = TableFiles::openReference(context.dataDir, context.password);
+    const ReferenceData data = ReferenceDump::read(connection);
+    const ReferenceSet reference = ReferenceSet::build(data.manufacturers, data.classes, data.codes);
+    Journal journal = Journal::open(context.dataDir, context.password);
+    JournalBatch batch(journal);
+
+    Options options;
+    options.langCode = parsed->lang.value_or(storedLanguage(context.dataDir));
+    options.sortByName = parsed->sortByName;
+
+    QStringList vins = parsed->vins;
+    if (parsed->fromStdin) {
+        QFile in;
+        if (!in.open(stdin, QIODevice::ReadOnly)) {
+            context.error(QStringLiteral("cannot read standard input"));
+            return CliExit::Usage;
+        }
+        const QString text = QString::fromUtf8(in.readAll());
+        for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
+            line = line.trimmed();
+            if (!line.isEmpty())
+                vins << line.toString();
+        }
+    }
+
+    int status = CliExit::Ok;
+    QString output;
+    for (const QString& typed : vins) {
+        const VinKeys::CellText read = VinKeys::readVin(typed);
+        if (read.length > 17 || read.refusedAt != 0) {
+            context.print(output);
+            output.clear();
+            context.error(read.length > 17
+                              ? QStringLiteral("%1: a VIN has at most 17 characters, this one %2").arg(typed).arg(read.length)
+                              : QStringLiteral("%1: position %2 holds '%3'; a VIN has no blank, I, O or Q")
+                                    .arg(typed)
+                                    .arg(read.refusedAt)
+                                    .arg(read.refusedChar));
+            status = CliExit::Usage;
+            continue;
+        }
+        const Outcome outcome = identify(reference, read.cells, options);
+        if (outcome.journal)
+            batch.add(JournalEntry::lookup(QStringList(read.cells.begin(), read.cells.end()), QString()));
+        if (!outcome.identified && status == CliExit::Ok)
+            status = CliExit::NotIdentified;
+        QString vin;
+        for (const QString& cell : read.cells)
+            vin += cell;
+        output += parsed->json ? jsonLine(vin, reference, outcome) + QLatin1Char('\n')
+                               : textBlock(vin, reference, outcome, options.langCode);
+        if (output.size() > 1 << 16) {
+            context.print(output);
+            output.clear();
+        }
+    }
+    context.print(output);
+    batch.flush();
+    return status;
+}
+
+} // namespace karolix

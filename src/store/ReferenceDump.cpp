@@ -1,0 +1,296 @@
+#include "store/ReferenceDump.h"
+
+#include "store/JsonText.h"
+#include "store/ReferenceConnection.h"
+#include "store/StoreError.h"
+#include "store/TableSchema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QSet>
+
+#include <algorithm>
+#include <limits>
+
+namespace karolix {
+
+bool ReferenceData::operator==(const ReferenceData& other) const
+{
+    auto sameClass = [](const ReferenceSet::ClassRow& a, const ReferenceSet::ClassRow& b) {
+        return a.kod == b.kod && a.mask == b.mask;
+    };
+    auto sameCode = [](const ReferenceSet::CodeRow& a, const ReferenceSet::CodeRow& b) {
+        return a.kod == b.kod && a.mask == b.mask && a.main == b.main && a.memo == b.memo;
+    };
+    return manufacturers == other.manufacturers
+        && std::equal(classes.begin(), classes.end(), other.classes.begin(), other.classes.end(), sameClass)
+        && std::equal(codes.begin(), codes.end(), other.codes.begin(), other.codes.end(), sameCode);
+}
+
+namespace {
+
+[[noreturn]] void invalid(const QString& fileName, const QString& what)
+{
+    throw StoreError(StoreError::Kind::Invalid,
+                     QStringLiteral("%1: %2. Correct the file and import it again; nothing was changed.")
+                         .arg(fileName, what),
+                     fileName);
+}
+
+class EntryReader
+{
+public:
+    EntryReader(const QString& fileName, const QString& where, const QJsonValue& value)
+        : m_fileName(fileName), m_where(where)
+    {
+        if (!value.isObject())
+            fail(QStringLiteral("is not an object"));
+        m_object = value.toObject();
+    }
+
+    [[noreturn]] void fail(const QString& what) const { invalid(m_fileName, m_where + QLatin1Char(' ') + what); }
+
+    qint32 integer(const QString& key) const
+    {
+        const std::optional<qint32> v = optionalInteger(key, false);
+        return *v;
+    }
+
+    std::optional<qint32> optionalInteger(const QString& key, bool nullable) const
+    {
+        const QJsonValue v = m_object.value(key);
+        if (v.isUndefined())
+            fail(QStringLiteral("has no \"%1\"").arg(key));
+        if (v.isNull() && nullable)
+            return std::nullopt;
+        const double d = v.toDouble(0.5);
+        if (!v.isDouble() || d != static_cast<double>(static_cast<qint64>(d))
+            || d < std::numeric_limits<qint32>::min() || d > std::numeric_limits<qint32>::max())
+            fail(QStringLiteral("has a \"%1\" that is not a whole number%2").arg(key, nullable ? QStringLiteral(" or null") : QString()));
+        return static_cast<qint32>(d);
+    }
+
+    QString text(const QString& key, int maxWidth) const
+    {
+        const QJsonValue v = m_object.value(key);
+        if (!v.isString())
+            fail(QStringLiteral("has no text \"%1\"").arg(key));
+        const QString s = v.toString();
+        if (maxWidth > 0 && s.size() > maxWidth)
+            fail(QStringLiteral("has a \"%1\" longer than %2 characters").arg(key).arg(maxWidth));
+        return s;
+    }
+
+private:
+    QString m_fileName;
+    QString m_where;
+    QJsonObject m_object;
+};
+
+QJsonArray arrayOf(const QJsonObject& root, const QString& key, const QString& fileName)
+{
+    const QJsonValue v = root.value(key);
+    if (!v.isArray())
+        invalid(fileName, QStringLiteral("has no array \"%1\"").arg(key));
+    return v.toArray();
+}
+
+int widthOf(int table, const QString& field)
+{
+    return TableSchema::table(table).field(field).width;
+}
+
+QString maskText(const std::optional<qint32>& mask)
+{
+    return mask ? QString::number(*mask) : QStringLiteral("null");
+}
+
+void appendArray(QByteArray& out, const char* key, const QStringList& entries, bool last)
+{
+    out += "  \"";
+    out += key;
+    out += "\": [";
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        out += i == 0 ? "\n    " : ",\n    ";
+        out += entries[i].toUtf8();
+    }
+    out += entries.empty() ? "]" : "\n  ]";
+    out += last ? "\n" : ",\n";
+}
+
+} // namespace
+
+ReferenceData ReferenceDump::parse(const QByteArray& json, const QString& fileName)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError)
+        invalid(fileName, QStringLiteral("is not valid JSON at offset %1 (%2)").arg(error.offset).arg(error.errorString()));
+    if (!doc.isObject())
+        invalid(fileName, QStringLiteral("is not a JSON object"));
+    const QJsonObject root = doc.object();
+    if (root.value(QStringLiteral("format")).toString() != QLatin1String(Format))
+        invalid(fileName, QStringLiteral("is not a reference dump (\"format\" must be \"%1\")").arg(QLatin1String(Format)));
+    if (root.value(QStringLiteral("version")).toInt(-1) != Version)
+        invalid(fileName, QStringLiteral("has a dump version this program does not read (expected %1)").arg(Version));
+
+    ReferenceData data;
+    QSet<qint32> kods;
+    const QJsonArray firms = arrayOf(root, QStringLiteral("manufacturers"), fileName);
+    for (qsizetype i = 0; i < firms.size(); ++i) {
+        const EntryReader entry(fileName, QStringLiteral("manufacturers[%1]").arg(i), firms[i]);
+        const qint32 kod = entry.integer(QStringLiteral("kod"));
+        if (kod <= 0)
+            entry.fail(QStringLiteral("has kod %1; a manufacturer's kod is a positive number").arg(kod));
+        if (kods.contains(kod))
+            entry.fail(QStringLiteral("repeats kod %1").arg(kod));
+        kods.insert(kod);
+        data.manufacturers.emplace_back(kod, entry.text(QStringLiteral("firma"), widthOf(1, QStringLiteral("Firma"))));
+    }
+
+    const QJsonArray classes = arrayOf(root, QStringLiteral("classes"), fileName);
+    for (qsizetype i = 0; i < classes.size(); ++i) {
+        const EntryReader entry(fileName, QStringLiteral("classes[%1]").arg(i), classes[i]);
+        ReferenceSet::ClassRow row;
+        row.kod = entry.integer(QStringLiteral("kod"));
+        if (!kods.contains(row.kod))
+            entry.fail(QStringLiteral("names kod %1, which no manufacturer has").arg(row.kod));
+        row.mask = entry.optionalInteger(QStringLiteral("class"), true);
+        data.classes.push_back(row);
+    }
+
+    // Codes may legitimately outlive their class (a class whose mask was changed later), so they are not
+    // required to name an existing class.
+    const QJsonArray codes = arrayOf(root, QStringLiteral("codes"), fileName);
+    for (qsizetype i = 0; i < codes.size(); ++i) {
+        const EntryReader entry(fileName, QStringLiteral("codes[%1]").arg(i), codes[i]);
+        ReferenceSet::CodeRow row;
+        row.kod = entry.integer(QStringLiteral("kod"));
+        row.mask = entry.optionalInteger(QStringLiteral("class"), true);
+        row.main = entry.text(QStringLiteral("main"), widthOf(3, QStringLiteral("Main")));
+        row.memo = entry.text(QStringLiteral("memo"), 0);
+        data.codes.push_back(row);
+    }
+    return data;
+}
+
+QByteArray ReferenceDump::toJson(const ReferenceData& data)
+{
+    QStringList firms;
+    for (const auto& [kod, firma] : data.manufacturers)
+        firms << QStringLiteral("{\"kod\": %1, \"firma\": %2}").arg(kod).arg(jsonString(firma));
+    QStringList classes;
+    for (const auto& c : data.classes)
+        classes << QStringLiteral("{\"kod\": %1, \"class\": %2}").arg(c.kod).arg(maskText(c.mask));
+    QStringList codes;
+    for (const auto& c : data.codes)
+        codes << QStringLiteral("{\"kod\": %1, \"class\": %2, \"main\": %3, \"memo\": %4}")
+                     .arg(c.kod)
+                     .arg(maskText(c.mask), jsonString(c.main), jsonString(c.memo));
+
+    QByteArray out = "{\n  \"format\": \"";
+    out += Format;
+    out += "\",\n  \"version\": " + QByteArray::number(Version) + ",\n";
+    appendArray(out, "manufacturers", firms, false);
+    appendArray(out, "classes", classes, false);
+    appendArray(out, "codes", codes, true);
+    out += "}\n";
+    return out;
+}
+
+ReferenceData ReferenceDump::read(ReferenceConnection& connection)
+{
+    Database& db = connection.database();
+    ReferenceData data;
+    Statement firms(db, QStringLiteral("SELECT Kod, Firma FROM %1 ORDER BY Kod")
+                            .arg(ReferenceConnection::manufacturersTable()));
+    while (firms.step())
+        data.manufacturers.emplace_back(firms.integer(0), firms.text(1));
+
+    auto mask = [](Statement& s, int column) -> std::optional<qint32> {
+        if (s.isNull(column))
+            return std::nullopt;
+        return s.integer(column);
+    };
+    Statement classes(db, QStringLiteral("SELECT Kod, Class FROM %1 ORDER BY Kod, Class, rowid")
+                              .arg(ReferenceConnection::classesTable()));
+    while (classes.step())
+        data.classes.push_back({classes.integer(0), mask(classes, 1)});
+    Statement codes(db, QStringLiteral("SELECT Kod, Class, Main, Memo FROM %1 ORDER BY Kod, Class, rowid")
+                            .arg(ReferenceConnection::codesTable()));
+    while (codes.step())
+        data.codes.push_back({codes.integer(0), mask(codes, 1), codes.text(2), codes.text(3)});
+    return data;
+}
+
+void ReferenceDump::replace(ReferenceConnection& connection, const ReferenceData& data)
+{
+    Database& db = connection.database();
+    ReferenceConnection::Transaction transaction(connection);
+    for (int table = 3; table >= 1; --table)
+        Statement(db, QStringLiteral("DELETE FROM %1").arg(ReferenceConnection::qualifiedTable(table))).run();
+
+    Statement firm(db, QStringLiteral("INSERT INTO %1 (Kod, Firma) VALUES (?, ?)")
+                           .arg(ReferenceConnection::manufacturersTable()));
+    for (const auto& [kod, firma] : data.manufacturers) {
+        firm.reset();
+        firm.bind(1, kod).bind(2, firma).run();
+    }
+    Statement cls(db, QStringLiteral("INSERT INTO %1 (Kod, Class) VALUES (?, ?)")
+                          .arg(ReferenceConnection::classesTable()));
+    for (const auto& c : data.classes) {
+        cls.reset();
+        cls.bind(1, c.kod);
+        if (c.mask)
+            cls.bind(2, *c.mask);
+        else
+            cls.bindNull(2);
+        cls.run();
+    }
+    Statement code(db, QStringLiteral("INSERT INTO %1 (Kod, Class, Main, Memo) VALUES (?, ?, ?, ?)")
+                           .arg(ReferenceConnection::codesTable()));
+    for (const auto& c : data.codes) {
+        code.reset();
+        code.bind(1, c.kod);
+        if (c.mask)
+            code.bind(2, *c.mask);
+        else
+            code.bindNull(2);
+        code.bind(3, c.main).bind(4, c.memo).run();
+    }
+    transaction.commit();
+}
+
+ReferenceData ReferenceDump::load(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString file = info.isDir() ? QDir(path).filePath(QLatin1String(FileName)) : path;
+    QFile in(file);
+    if (!in.exists())
+        throw StoreError(StoreError::Kind::Missing,
+                         QStringLiteral("no reference dump at %1 (give a directory holding %2, or a .json file)")
+                             .arg(file, QLatin1String(FileName)),
+                         file);
+    if (!in.open(QIODevice::ReadOnly))
+        throw StoreError(StoreError::Kind::Io,
+                         QStringLiteral("cannot read %1: %2").arg(file, in.errorString()), file);
+    return parse(in.readAll(), file);
+}
+
+void ReferenceDump::save(const QString& dir, const ReferenceData& data)
+{
+    if (!QDir().mkpath(dir))
+        throw StoreError(StoreError::Kind::Io, QStringLiteral("cannot create the directory %1").arg(dir), dir);
+    const QString file = QDir(dir).filePath(QLatin1String(FileName));
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(toJson(data)) < 0 || !out.commit())
+        throw StoreError(StoreError::Kind::Io, QStringLiteral("cannot write %1: %2").arg(file, out.errorString()),
+                         file);
+}
+
+} // namespace karolix
