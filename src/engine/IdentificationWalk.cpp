@@ -1,0 +1,202 @@
+#include "engine/IdentificationWalk.h"
+
+#include "engine/CodeMatching.h"
+#include "engine/EngineTexts.h"
+#include "engine/ModelYear.h"
+#include "engine/ReferenceIndex.h"
+
+#include <bit>
+
+namespace karolix {
+
+IdentificationWalk::IdentificationWalk(const ReferenceSet& reference, const Cells& cells, quint16 langCode,
+                                       Records records)
+    : m_reference(reference), m_cells(cells), m_langCode(langCode), m_records(records)
+{
+    if (m_records == Records::FromText) {
+        m_serialChars = serialChars(cells);
+        m_serial = SerialProbe::of(m_serialChars);
+    } else {
+        // The same characters without building a string: an empty cell leaves no character.
+        QVarLengthArray<QChar, 8> serial;
+        for (int k = 11; k <= 17; ++k)
+            serial.append(cells[k - 1].constData(), cells[k - 1].size());
+        m_serial = SerialProbe::of(QStringView(serial.constData(), serial.size()));
+    }
+}
+
+void IdentificationWalk::ClearResult()
+{
+    m_result = ResultRecord();
+    m_checkDigitWanted = false;
+    m_pos1Done = false;
+    m_pos2Done = false;
+    m_pos3Done = false;
+}
+
+void IdentificationWalk::moveToManufacturer(int manufacturer)
+{
+    m_position.manufacturer = manufacturer;
+    moveToClass(m_reference.manufacturers()[manufacturer].classes.empty() ? -1 : 0);
+}
+
+void IdentificationWalk::moveToClass(int classIndex)
+{
+    m_position.classIndex = classIndex;
+    if (classIndex < 0) {
+        m_codeGroup = -1;
+        m_position.code = -1;
+        return;
+    }
+    m_codeGroup = m_reference.manufacturers()[m_position.manufacturer].classes[classIndex].codeGroup;
+    m_position.code = m_reference.codeGroups()[m_codeGroup].empty() ? -1 : 0;
+}
+
+bool IdentificationWalk::IdentifyVehicle(const std::vector<int>& order)
+{
+    ClearResult();
+    m_position = WalkPosition();
+    if (order.empty())
+        return false;
+    size_t rank = 0;
+    moveToManufacturer(order[rank]);
+    for (size_t step = 0; step < order.size(); ++step) {
+        if (WalkClasses())
+            return true;
+        ClearResult();
+        // Next at the last manufacturer does not move, and its classes and codes stay where the walk left them.
+        if (rank + 1 < order.size())
+            moveToManufacturer(order[++rank]);
+    }
+    return false;
+}
+
+bool IdentificationWalk::WalkClasses()
+{
+    const auto& classes = m_reference.manufacturers()[m_position.manufacturer].classes;
+    if (classes.empty())
+        return false;
+    if (!classes[m_position.classIndex].mask)
+        return false;
+    moveToClass(0);
+    const size_t count = classes.size();
+    for (size_t step = 0; step < count; ++step) {
+        // Only a first class can be blank (blank masks sort first); a blank one read as a number is 0.
+        const qint32 mask = classes[m_position.classIndex].mask.value_or(0);
+        gatherMatchChars(mask);
+        if (!MatchCodes()) {
+            if (!(m_pos1Done && m_pos2Done && m_pos3Done))
+                return false;
+            reportMismatch(mask);
+        }
+        if (mask & 1)
+            m_pos1Done = true;
+        if (mask & 2)
+            m_pos2Done = true;
+        if (mask & 4)
+            m_pos3Done = true;
+        if (size_t(m_position.classIndex) + 1 < count)
+            moveToClass(m_position.classIndex + 1);
+    }
+    return true;
+}
+
+void IdentificationWalk::gatherMatchChars(qint32 mask)
+{
+    m_matchChars.clear();
+    quint32 bits = quint32(mask) & 0x1FFFFu;
+    while (bits != 0) {
+        const int k = std::countr_zero(bits);
+        bits &= bits - 1;
+        const QString& cell = m_cells[k];
+        m_matchChars.append(cell.constData(), cell.size());
+    }
+}
+
+void IdentificationWalk::setMatchChars(QStringView matchChars)
+{
+    m_matchChars.clear();
+    m_matchChars.append(matchChars.data(), matchChars.size());
+}
+
+int IdentificationWalk::wildcardsOf(int code) const
+{
+    if (m_records == Records::Compiled)
+        return m_reference.index().codes(m_codeGroup)[code].wildcards;
+    return wildcardCount(m_reference.codeGroups()[m_codeGroup][code].main);
+}
+
+void IdentificationWalk::applyRecord(int code)
+{
+    if (m_records == Records::Compiled)
+        m_reference.index().codes(m_codeGroup)[code].record.apply(m_serial, m_result);
+    else
+        ApplyCodeRecord(m_reference.codeGroups()[m_codeGroup][code].memo, m_serialChars, m_result);
+}
+
+bool IdentificationWalk::codeFitsPassOne(int code)
+{
+    const QString& main = m_reference.codeGroups()[m_codeGroup][code].main;
+    if (QStringView(main) == matchChars()) {
+        applyRecord(code);
+        return true;
+    }
+    bool checkDigit;
+    bool modelYear;
+    if (m_records == Records::Compiled) {
+        const auto& compiled = m_reference.index().codes(m_codeGroup)[code];
+        checkDigit = compiled.checkDigit;
+        modelYear = compiled.modelYear;
+    } else {
+        checkDigit = main == checkDigitCode;
+        modelYear = main == modelYearCode;
+    }
+    if (checkDigit) {
+        m_checkDigitWanted = true;
+        return true;
+    }
+    if (modelYear && DecodeModelYear(matchChars(), m_modelYearText)) {
+        m_result.Year = m_modelYearText;
+        return true;
+    }
+    return false;
+}
+
+bool IdentificationWalk::MatchCodes()
+{
+    if (m_codeGroup < 0)
+        return false;
+    const auto& codes = m_reference.codeGroups()[m_codeGroup];
+    const int count = int(codes.size());
+    if (count == 0)
+        return false;
+
+    // Pass 1: plain codes and the special words; then patterns with one '*', then with two.
+    // Each pass starts at the first code and ends on the last one when nothing fitted.
+    for (m_position.code = 0;; ++m_position.code) {
+        if (codeFitsPassOne(m_position.code))
+            return true;
+        if (m_position.code + 1 == count)
+            break;
+    }
+    for (int wildcards = 1; wildcards <= 2; ++wildcards) {
+        for (m_position.code = 0;; ++m_position.code) {
+            if (wildcardsOf(m_position.code) == wildcards &&
+                PatternMatches(codes[m_position.code].main, matchChars())) {
+                applyRecord(m_position.code);
+                return true;
+            }
+            if (m_position.code + 1 == count)
+                break;
+        }
+    }
+    return false;
+}
+
+void IdentificationWalk::reportMismatch(qint32 mask)
+{
+    m_result.Comment.append(mismatchLine(m_langCode, matchChars(), mask));
+    ++m_mismatchLines;
+}
+
+} // namespace karolix

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "engine/Cells.h"
+#include "engine/CodeRecord.h"
+#include "engine/Identify.h"
+#include "engine/ReferenceSet.h"
+#include "engine/ResultRecord.h"
+
+#include <QString>
+#include <QVarLengthArray>
+
+#include <vector>
+
+namespace karolix {
+
+// The step-by-step walk over the reference set for one VIN: the run-time values of identification
+// (MatchChars, the three identifier flags, CheckDigitWanted, ModelYearText) and the three cursors of the
+// manufacturers, classes and codes tables, kept explicitly instead of in shared globals.
+class IdentificationWalk
+{
+public:
+    // How a fitting code's record is applied: read from its text each time (the plain walk), or from the
+    // compiled form the reference index keeps (the shipped engine). Both have the same effect.
+    enum class Records { FromText, Compiled };
+
+    IdentificationWalk(const ReferenceSet& reference, const Cells& cells, quint16 langCode, Records records);
+
+    // Empties the result record and clears CheckDigitWanted and the three identifier flags.
+    void ClearResult();
+
+    // Tries the manufacturers in the given order (indexes into reference.manufacturers()) until one accepts.
+    bool IdentifyVehicle(const std::vector<int>& order);
+
+    // Puts the manufacturers cursor on a manufacturer; its first class and that class's first code follow.
+    void moveToManufacturer(int manufacturer);
+    // Tries the current manufacturer; true when every class passed.
+    bool WalkClasses();
+    // Looks for the code of the current class that fits MatchChars, in three passes.
+    bool MatchCodes();
+
+    // MatchChars := the cells at the positions of a mask (bits 0..16), in ascending position order.
+    void gatherMatchChars(qint32 mask);
+    void setMatchChars(QStringView matchChars);
+    QStringView matchChars() const { return QStringView(m_matchChars.constData(), m_matchChars.size()); }
+
+    const ResultRecord& result() const { return m_result; }
+    ResultRecord takeResult() { return std::move(m_result); }
+    const WalkPosition& position() const { return m_position; }
+    bool checkDigitWanted() const { return m_checkDigitWanted; }
+    bool pos1Done() const { return m_pos1Done; }
+    bool pos2Done() const { return m_pos2Done; }
+    bool pos3Done() const { return m_pos3Done; }
+    int mismatchLines() const { return m_mismatchLines; }
+
+private:
+    void moveToClass(int classIndex);
+    void reportMismatch(qint32 mask);
+    void applyRecord(int code);
+    bool codeFitsPassOne(int code);
+    int wildcardsOf(int code) const;
+
+    const ReferenceSet& m_reference;
+    const Cells& m_cells;
+    const quint16 m_langCode;
+    const Records m_records;
+
+    QString m_serialChars;
+    SerialProbe m_serial;
+    QVarLengthArray<QChar, 24> m_matchChars;
+    QString m_modelYearText;
+    bool m_checkDigitWanted = false;
+    bool m_pos1Done = false;
+    bool m_pos2Done = false;
+    bool m_pos3Done = false;
+    int m_mismatchLines = 0;
+    ResultRecord m_result;
+    WalkPosition m_position;
+    int m_codeGroup = -1;  // code group of the current class
+};
+
+} // namespace karolix

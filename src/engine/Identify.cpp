@@ -1,0 +1,110 @@
+#include "engine/Identify.h"
+
+#include "engine/CheckDigit.h"
+#include "engine/IdentificationWalk.h"
+#include "engine/ReferenceIndex.h"
+#include "engine/SerialNumber.h"
+
+#include <QVarLengthArray>
+
+namespace karolix {
+
+namespace {
+
+// What the search command does after IdentifyVehicle: the check-digit test when asked for, the serial number,
+// the warning bits, the beeps and whether the lookup goes into the journal.
+Outcome completeLookup(IdentificationWalk& walk, bool identified, const Cells& cells, const Options& options)
+{
+    Outcome outcome;
+    outcome.identified = identified;
+    outcome.stop = walk.position();
+    outcome.result = walk.takeResult();
+    if (identified) {
+        outcome.manufacturer = walk.position().manufacturer;
+        outcome.checkDigitWanted = walk.checkDigitWanted();
+        outcome.mismatchLines = walk.mismatchLines();
+        outcome.commentRed = outcome.mismatchLines > 0;
+        if (outcome.checkDigitWanted) {
+            CheckVerdict verdict = VerifyCheckDigit(cells, options.langCode);
+            outcome.result.Check = std::move(verdict.text);
+            outcome.checkRed = !verdict.right;
+        }
+        writeSerialNumber(cells, outcome.result);
+        outcome.warningBits = (outcome.commentRed ? 1 : 0) + (outcome.checkRed ? 2 : 0);
+    }
+    outcome.journal = !identified || outcome.warningBits != 0;
+    outcome.beeps = outcome.mismatchLines + (outcome.checkRed ? 1 : 0) + (identified ? 0 : 1);
+    return outcome;
+}
+
+bool hasLongCell(const Cells& cells)
+{
+    for (const QString& cell : cells) {
+        if (cell.size() > 1)
+            return true;
+    }
+    return false;
+}
+
+// One sorted list of candidate ranks; the candidates of a VIN are the union of a few such lists.
+struct RankSource
+{
+    const int* next;
+    const int* end;
+};
+
+} // namespace
+
+Outcome identifyPlain(const ReferenceSet& reference, const Cells& cells, const Options& options)
+{
+    IdentificationWalk walk(reference, cells, options.langCode, IdentificationWalk::Records::FromText);
+    const bool identified = walk.IdentifyVehicle(reference.order(options.sortByName));
+    return completeLookup(walk, identified, cells, options);
+}
+
+Outcome identify(const ReferenceSet& reference, const Cells& cells, const Options& options)
+{
+    const std::vector<int>& order = reference.order(options.sortByName);
+    // The index keys hold at most one character per position; cells that hold more take the plain walk.
+    if (order.empty() || hasLongCell(cells))
+        return identifyPlain(reference, cells, options);
+
+    const ReferenceIndex& index = reference.index();
+    IdentificationWalk walk(reference, cells, options.langCode, IdentificationWalk::Records::Compiled);
+
+    QVarLengthArray<RankSource, 8> sources;
+    const auto& masks = index.firstMasks();
+    for (int slot = 0; slot < int(masks.size()); ++slot) {
+        walk.gatherMatchChars(masks[slot]);
+        if (const ReferenceIndex::Ranks* ranks = index.lookup(slot, walk.matchChars(), options.sortByName))
+            sources.append(RankSource{ranks->data(), ranks->data() + ranks->size()});
+    }
+    const ReferenceIndex::Ranks& always = index.alwaysCandidates(options.sortByName);
+    if (!always.empty())
+        sources.append(RankSource{always.data(), always.data() + always.size()});
+
+    walk.ClearResult();
+    // Candidates in the order in force; every manufacturer in between would give up at its first class.
+    for (;;) {
+        RankSource* lowest = nullptr;
+        for (RankSource& source : sources) {
+            if (source.next != source.end && (!lowest || *source.next < *lowest->next))
+                lowest = &source;
+        }
+        if (!lowest)
+            break;
+        const int rank = *lowest->next++;
+        walk.moveToManufacturer(order[rank]);
+        if (walk.WalkClasses())
+            return completeLookup(walk, true, cells, options);
+        walk.ClearResult();
+    }
+
+    // Nobody accepted: the plain walk ends on the last manufacturer in order, its cursors where its walk left them.
+    walk.moveToManufacturer(order.back());
+    walk.WalkClasses();
+    walk.ClearResult();
+    return completeLookup(walk, false, cells, options);
+}
+
+} // namespace karolix

@@ -1,0 +1,84 @@
+#include "engine/ReferenceSet.h"
+
+#include "engine/ReferenceIndex.h"
+
+#include <algorithm>
+#include <map>
+
+namespace karolix {
+
+ReferenceSet::ReferenceSet() : m_index(std::make_unique<ReferenceIndex>()) { }
+ReferenceSet::~ReferenceSet() = default;
+ReferenceSet::ReferenceSet(ReferenceSet&&) noexcept = default;
+ReferenceSet& ReferenceSet::operator=(ReferenceSet&&) noexcept = default;
+
+ReferenceSet ReferenceSet::build(std::vector<std::pair<qint32, QString>> manufacturers,
+                                 const std::vector<ClassRow>& classes, const std::vector<CodeRow>& codes)
+{
+    ReferenceSet set;
+    std::stable_sort(manufacturers.begin(), manufacturers.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    set.m_manufacturers.reserve(manufacturers.size());
+    for (auto& [kod, firma] : manufacturers)
+        set.m_manufacturers.push_back(Manufacturer{kod, std::move(firma), {}});
+
+    // Classes in (Kod, Class, insertion) order. A blank mask sorts before every number, as an ascending key
+    // puts empty values first; the walk then meets it as the manufacturer's first class.
+    std::vector<const ClassRow*> sortedClasses;
+    sortedClasses.reserve(classes.size());
+    for (const ClassRow& row : classes)
+        sortedClasses.push_back(&row);
+    std::stable_sort(sortedClasses.begin(), sortedClasses.end(), [](const ClassRow* a, const ClassRow* b) {
+        if (a->kod != b->kod)
+            return a->kod < b->kod;
+        return a->mask < b->mask;  // std::nullopt is less than any value
+    });
+
+    std::map<std::pair<qint32, std::optional<qint32>>, int> groupOf;
+    auto manufacturerRange = [&set](qint32 kod) {
+        return std::equal_range(set.m_manufacturers.begin(), set.m_manufacturers.end(), kod,
+                                [](const auto& a, const auto& b) {
+                                    if constexpr (std::is_same_v<std::decay_t<decltype(a)>, qint32>)
+                                        return a < b.kod;
+                                    else
+                                        return a.kod < b;
+                                });
+    };
+    for (const ClassRow* row : sortedClasses) {
+        auto [first, last] = manufacturerRange(row->kod);
+        if (first == last)
+            continue;
+        const auto key = std::make_pair(row->kod, row->mask);
+        auto found = groupOf.find(key);
+        if (found == groupOf.end()) {
+            found = groupOf.emplace(key, int(set.m_codeGroups.size())).first;
+            set.m_codeGroups.emplace_back();
+        }
+        // Manufacturer keys are unique in the table; should two rows share one, both see the same classes.
+        for (auto it = first; it != last; ++it)
+            it->classes.push_back(Class{row->mask, found->second});
+    }
+    for (const CodeRow& row : codes) {
+        const auto found = groupOf.find(std::make_pair(row.kod, row.mask));
+        if (found != groupOf.end())
+            set.m_codeGroups[found->second].push_back(Code{row.main, row.memo});
+    }
+
+    set.m_byKod.resize(set.m_manufacturers.size());
+    for (int i = 0; i < int(set.m_byKod.size()); ++i)
+        set.m_byKod[i] = i;
+    set.m_byName = set.m_byKod;
+    std::stable_sort(set.m_byName.begin(), set.m_byName.end(), [&set](int a, int b) {
+        return set.m_manufacturers[a].firma.compare(set.m_manufacturers[b].firma, Qt::CaseInsensitive) < 0;
+    });
+
+    set.m_index = std::make_unique<ReferenceIndex>(ReferenceIndex::build(set));
+    return set;
+}
+
+const std::vector<int>& ReferenceSet::order(bool sortByName) const
+{
+    return sortByName ? m_byName : m_byKod;
+}
+
+} // namespace karolix
