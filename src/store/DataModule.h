@@ -1,0 +1,99 @@
+#pragma once
+
+#include "engine/Identify.h"
+#include "engine/ReferenceSet.h"
+#include "store/Dataset.h"
+#include "store/ReferenceConnection.h"
+
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace karolix {
+
+// The one owner of the seventeen tables for a run of the program: opens them in order, writes the start and end
+// marks of the journal, filters the passwords table, runs the cascade deletes of manufacturers and classes, and
+// keeps the snapshot of the reference tables that identification reads.
+class DataModule : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit DataModule(QObject* parent = nullptr);
+    ~DataModule() override;
+
+    // Set before create(). Directory of the tables (default: the current directory).
+    void setProgramDir(const QString& dir) { m_programDir = dir; }
+    const QString& programDir() const { return m_programDir; }
+    // The table password given to the storage; when never set, create() reads TablePassword::load().
+    void setTablePassword(const std::optional<QString>& password) { m_password = password; m_passwordGiven = true; }
+    // Written into every journal record and compared by the passwords filter; empty for the whole run.
+    void setOperatorPassword(const QString& password) { m_operatorPassword = password; }
+    const QString& operatorPassword() const { return m_operatorPassword; }
+    // Readies the main window for input; run after the tables are open and before the start mark.
+    void setWindowHook(std::function<void()> hook) { m_windowHook = std::move(hook); }
+    // Busy timeout of every connection (tests shorten it).
+    void setBusyTimeout(int ms) { m_busyTimeoutMs = ms; }
+
+    // DataModule1Create: opens Table1 .. Table17 in order, runs the window hook, writes the start mark and sets
+    // InputTracking. Throws StoreError at the first failing step; the steps before it stay done.
+    void create();
+    void DataModule1Create() { create(); }
+    // DataModule1Destroy: writes the end mark, then refreshes Table3, Table2, Table1, Table4, Table5, Table6 ..
+    // Table10, Table11, Table12, Table13 (posting edits in progress) and closes every table. Throws at the first
+    // failing step; the tables are closed in any case.
+    void destroy();
+    void DataModule1Destroy() { destroy(); }
+
+    bool inputTracking() const { return m_inputTracking; }
+
+    Dataset* table(int number) const;  // 1..17; nullptr outside
+    Dataset* table(const QString& component) const;
+
+    // The passwords filter: a record passes when its Password holds a value equal to OperatorPassword.
+    bool Table16FilterRecord(const Dataset::RecordView& record) const;
+    void setPasswordsFiltered(bool on);
+
+    // Cascade deletes, run (by Dataset::remove) inside the delete's transaction on the reference connection.
+    void Table1BeforeDelete();
+    void Table2BeforeDelete();
+
+    // The snapshot of the three reference tables, rebuilt when our own posts or deletes changed them, or when
+    // another program committed to their files (the three datasets are re-read then too).
+    const ReferenceSet& referenceSet();
+
+    // Leaves Table1 .. Table3 where a walk over referenceSet() stopped: the manufacturer, its class, the class's
+    // code. An index of -1 leaves that table on the first record of its range (a manufacturer of -1: on the last
+    // manufacturer, past which the walk ran out).
+    void positionReference(const WalkPosition& position);
+
+    ReferenceConnection& reference() { return m_reference; }
+
+signals:
+    void inputTrackingChanged(bool on);
+
+private:
+    void openTables();
+    void closeTables();
+    void appendMark(const QStringList& cells);
+    void markReferenceChanged() { m_referenceDirty = true; }
+
+    QString m_programDir;
+    std::optional<QString> m_password;
+    bool m_passwordGiven = false;
+    QString m_operatorPassword;
+    std::function<void()> m_windowHook;
+    int m_busyTimeoutMs = Database::DefaultBusyTimeoutMs;
+    bool m_inputTracking = false;
+
+    ReferenceConnection m_reference;
+    std::array<Dataset*, 17> m_tables{};
+    ReferenceSet m_referenceSet;
+    bool m_referenceDirty = true;
+};
+
+} // namespace karolix

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "store/Sqlite.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace karolix {
+
+// One record of the journal table kar_out.DB.
+struct JournalEntry
+{
+    QString date;      // YYYY-MM-DD
+    QString time;      // HH:MM:SS
+    QString password;  // OperatorPassword at that moment
+    std::array<QString, 17> cells;  // C1 .. C17; "" for an empty cell
+
+    bool operator==(const JournalEntry&) const = default;
+
+    // A lookup: the VIN cells (up to 17; missing ones empty) at `when`.
+    static JournalEntry lookup(const QStringList& cells, const QString& password,
+                               const QDateTime& when = QDateTime::currentDateTime());
+    // The marks of a run: "B","E","G","I","N" and "E","N","D" in the first cells.
+    static JournalEntry startMark(const QString& password, const QDateTime& when = QDateTime::currentDateTime());
+    static JournalEntry endMark(const QString& password, const QDateTime& when = QDateTime::currentDateTime());
+};
+
+// Appending to and reading the journal on a connection of its own. Appends of several programs at once wait for
+// each other (busy timeout, then retries) and none is lost.
+class Journal
+{
+public:
+    explicit Journal(Database db);
+    // Opens kar_out.DB in dir (StoreError as TableFiles::openTable).
+    static Journal open(const QString& dir, const std::optional<QString>& password,
+                        int busyTimeoutMs = Database::DefaultBusyTimeoutMs);
+
+    void append(const JournalEntry& entry);
+    void append(const std::vector<JournalEntry>& entries);  // one transaction
+    void appendLookup(const QStringList& cells, const QString& password) { append(JournalEntry::lookup(cells, password)); }
+    void appendStartMark(const QString& password) { append(JournalEntry::startMark(password)); }
+    void appendEndMark(const QString& password) { append(JournalEntry::endMark(password)); }
+
+    // Every record in the order written.
+    std::vector<JournalEntry> entries();
+
+    Database& database() { return m_db; }
+
+private:
+    Database m_db;
+};
+
+// Appends for a long batch (the command-line tool): entries are committed in groups, when 1,000 are waiting or a
+// second has passed since the oldest of them, and on flush() or destruction, so a crash loses at most the group in
+// flight.
+class JournalBatch
+{
+public:
+    static constexpr int GroupSize = 1000;
+    static constexpr int GroupMs = 1000;
+
+    explicit JournalBatch(Journal& journal) : m_journal(journal) {}
+    ~JournalBatch();
+    JournalBatch(const JournalBatch&) = delete;
+    JournalBatch& operator=(const JournalBatch&) = delete;
+
+    void add(const JournalEntry& entry);
+    void flush();
+    int pending() const { return static_cast<int>(m_pending.size()); }
+
+private:
+    Journal& m_journal;
+    std::vector<JournalEntry> m_pending;
+    QElapsedTimer m_since;
+};
+
+} // namespace karolix

@@ -1,0 +1,356 @@
+#include "store/Sqlite.h"
+
+#include <QFileInfo>
+
+#include <sqlcipher/sqlite3.h>
+
+#include <utility>
+
+namespace karolix {
+
+Database::~Database()
+{
+    close();
+}
+
+Database::Database(Database&& other) noexcept
+    : m_db(std::exchange(other.m_db, nullptr)), m_path(std::move(other.m_path)),
+      m_displayName(std::move(other.m_displayName))
+{
+}
+
+Database& Database::operator=(Database&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        m_db = std::exchange(other.m_db, nullptr);
+        m_path = std::move(other.m_path);
+        m_displayName = std::move(other.m_displayName);
+    }
+    return *this;
+}
+
+Database Database::open(const QString& path, bool create, const QString& displayName)
+{
+    Database db;
+    db.m_path = path;
+    db.m_displayName = displayName.isEmpty() ? QFileInfo(path).fileName() : displayName;
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    if (create)
+        flags |= SQLITE_OPEN_CREATE;
+    const QByteArray name = path.toUtf8();
+    const int rc = sqlite3_open_v2(name.constData(), &db.m_db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString detail = db.m_db ? QString::fromUtf8(sqlite3_errmsg(db.m_db)) : QString();
+        const StoreError err = errorFor(rc, db.m_displayName, detail, QStringLiteral("opening"));
+        db.close();
+        throw err;
+    }
+    sqlite3_extended_result_codes(db.m_db, 0);
+    db.setBusyTimeout(DefaultBusyTimeoutMs);
+    return db;
+}
+
+void Database::key(const QString& password)
+{
+    if (password.isEmpty())
+        return;
+    const QByteArray bytes = password.toUtf8();
+    if (sqlite3_key(m_db, bytes.constData(), static_cast<int>(bytes.size())) != SQLITE_OK)
+        fail(QStringLiteral("setting the table password of"));
+}
+
+void Database::exec(const QString& sql)
+{
+    const QByteArray text = sql.toUtf8();
+    char* message = nullptr;
+    const int rc = sqlite3_exec(m_db, text.constData(), nullptr, nullptr, &message);
+    if (message)
+        sqlite3_free(message);
+    if (rc != SQLITE_OK)
+        fail();
+}
+
+void Database::setBusyTimeout(int ms)
+{
+    if (m_db)
+        sqlite3_busy_timeout(m_db, ms);
+}
+
+void Database::close()
+{
+    if (m_db) {
+        // close_v2 waits for statements still alive instead of failing; they are finalised by their owners.
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+}
+
+int Database::lastErrorCode() const
+{
+    return m_db ? sqlite3_errcode(m_db) : SQLITE_MISUSE;
+}
+
+QString Database::lastError() const
+{
+    return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("the table file is not open");
+}
+
+qint64 Database::lastInsertRowId() const
+{
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+int Database::changes() const
+{
+    return sqlite3_changes(m_db);
+}
+
+bool Database::inTransaction() const
+{
+    return m_db && sqlite3_get_autocommit(m_db) == 0;
+}
+
+StoreError Database::error(const QString& doing) const
+{
+    return errorFor(lastErrorCode(), m_displayName, lastError(), doing);
+}
+
+void Database::fail(const QString& doing) const
+{
+    throw error(doing);
+}
+
+StoreError Database::errorFor(int code, const QString& file, const QString& detail, const QString& doing)
+{
+    using Kind = StoreError::Kind;
+    const QString what = doing.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(doing);
+    switch (code & 0xff) {
+    case SQLITE_NOTADB:
+        return StoreError(Kind::WrongPassword,
+                          QStringLiteral("wrong table password, or not a table file: %1").arg(file), file);
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return StoreError(Kind::Locked,
+                          QStringLiteral("table file is locked by another program: %1; try again when it is free")
+                              .arg(file),
+                          file);
+    case SQLITE_CORRUPT:
+        return StoreError(Kind::Damaged,
+                          QStringLiteral("table file is damaged: %1; restore it from a copy").arg(file), file);
+    case SQLITE_CANTOPEN:
+        return StoreError(Kind::Io, QStringLiteral("cannot open table file %1: %2").arg(file, detail), file);
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return StoreError(Kind::Io,
+                          QStringLiteral("table file cannot be written: %1; check its permissions").arg(file), file);
+    case SQLITE_FULL:
+        return StoreError(Kind::Io, QStringLiteral("disk full while writing table file %1").arg(file), file);
+    case SQLITE_IOERR:
+        return StoreError(Kind::Io, QStringLiteral("read or write error on table file %1: %2").arg(file, detail),
+                          file);
+    case SQLITE_CONSTRAINT:
+    case SQLITE_MISMATCH:
+    case SQLITE_TOOBIG:
+    case SQLITE_RANGE:
+        return StoreError(Kind::Invalid, QStringLiteral("value refused by table file %1: %2").arg(file, detail),
+                          file);
+    case SQLITE_MISUSE:
+    case SQLITE_ERROR:
+    default:
+        return StoreError(Kind::Usage, QStringLiteral("table file %1%2: %3").arg(file, what, detail), file);
+    }
+}
+
+Statement::Statement(Database& db, const QString& sql) : m_db(&db)
+{
+    const QByteArray text = sql.toUtf8();
+    const int rc = sqlite3_prepare_v2(db.handle(), text.constData(), static_cast<int>(text.size()), &m_stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        m_stmt = nullptr;
+        db.fail();
+    }
+}
+
+Statement::~Statement()
+{
+    if (m_stmt)
+        sqlite3_finalize(m_stmt);
+}
+
+Statement::Statement(Statement&& other) noexcept
+    : m_db(other.m_db), m_stmt(std::exchange(other.m_stmt, nullptr))
+{
+}
+
+Statement& Statement::operator=(Statement&& other) noexcept
+{
+    if (this != &other) {
+        if (m_stmt)
+            sqlite3_finalize(m_stmt);
+        m_db = other.m_db;
+        m_stmt = std::exchange(other.m_stmt, nullptr);
+    }
+    return *this;
+}
+
+void Statement::check(int rc, const char* doing)
+{
+    if (rc != SQLITE_OK)
+        m_db->fail(QString::fromLatin1(doing));
+}
+
+Statement& Statement::bind(int index, const QString& value)
+{
+    const QByteArray bytes = value.toUtf8();
+    check(sqlite3_bind_text(m_stmt, index, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT),
+          "binding");
+    return *this;
+}
+
+Statement& Statement::bind(int index, int value)
+{
+    check(sqlite3_bind_int(m_stmt, index, value), "binding");
+    return *this;
+}
+
+Statement& Statement::bind(int index, qint64 value)
+{
+    check(sqlite3_bind_int64(m_stmt, index, value), "binding");
+    return *this;
+}
+
+Statement& Statement::bind(int index, const QByteArray& blob)
+{
+    // A zero-length blob stays a blob (not NULL): an empty picture is still a value the caller wrote.
+    check(sqlite3_bind_blob(m_stmt, index, blob.isEmpty() ? "" : blob.constData(), static_cast<int>(blob.size()),
+                            SQLITE_TRANSIENT),
+          "binding");
+    return *this;
+}
+
+Statement& Statement::bind(int index, const std::optional<qint64>& value)
+{
+    return value ? bind(index, *value) : bindNull(index);
+}
+
+Statement& Statement::bind(int index, const std::optional<QString>& value)
+{
+    return value ? bind(index, *value) : bindNull(index);
+}
+
+Statement& Statement::bind(int index, const QVariant& value)
+{
+    if (value.isNull() || !value.isValid())
+        return bindNull(index);
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Bool:
+        return bind(index, value.toLongLong());
+    case QMetaType::QByteArray:
+        return bind(index, value.toByteArray());
+    default:
+        return bind(index, value.toString());
+    }
+}
+
+Statement& Statement::bindNull(int index)
+{
+    check(sqlite3_bind_null(m_stmt, index), "binding");
+    return *this;
+}
+
+bool Statement::step()
+{
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    // The error code is that of the step; reset keeps the statement reusable.
+    const StoreError err = Database::errorFor(rc, m_db->displayName(), m_db->lastError());
+    sqlite3_reset(m_stmt);
+    throw err;
+}
+
+void Statement::run()
+{
+    while (step()) {
+    }
+}
+
+void Statement::reset()
+{
+    sqlite3_reset(m_stmt);
+}
+
+void Statement::clearBindings()
+{
+    sqlite3_clear_bindings(m_stmt);
+}
+
+int Statement::columnCount() const
+{
+    return sqlite3_column_count(m_stmt);
+}
+
+bool Statement::isNull(int column) const
+{
+    return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+}
+
+int Statement::integer(int column) const
+{
+    return sqlite3_column_int(m_stmt, column);
+}
+
+qint64 Statement::int64(int column) const
+{
+    return sqlite3_column_int64(m_stmt, column);
+}
+
+QString Statement::text(int column) const
+{
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    const int size = sqlite3_column_bytes(m_stmt, column);
+    return data ? QString::fromUtf8(data, size) : QString();
+}
+
+QByteArray Statement::blob(int column) const
+{
+    const void* data = sqlite3_column_blob(m_stmt, column);
+    const int size = sqlite3_column_bytes(m_stmt, column);
+    return data ? QByteArray(static_cast<const char*>(data), size) : QByteArray();
+}
+
+std::optional<qint64> Statement::optionalInt(int column) const
+{
+    if (isNull(column))
+        return std::nullopt;
+    return int64(column);
+}
+
+QVariant Statement::value(int column) const
+{
+    switch (sqlite3_column_type(m_stmt, column)) {
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_INTEGER:
+        return QVariant::fromValue<qint64>(int64(column));
+    case SQLITE_FLOAT:
+        return QVariant::fromValue<double>(sqlite3_column_double(m_stmt, column));
+    case SQLITE_BLOB:
+        return blob(column);
+    default:
+        return text(column);
+    }
+}
+
+} // namespace karolix

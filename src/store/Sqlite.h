@@ -1,0 +1,114 @@
+#pragma once
+
+#include "store/StoreError.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace karolix {
+
+// A thin RAII layer over SQLCipher. Every failure becomes a StoreError that names the table file, so no caller
+// has to translate result codes. Text from users, files or settings only ever reaches SQL through bind().
+class Database
+{
+public:
+    static constexpr int DefaultBusyTimeoutMs = 5000;
+
+    Database() = default;
+    ~Database();
+    Database(Database&& other) noexcept;
+    Database& operator=(Database&& other) noexcept;
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens path read-write; a missing file is created only when create is true. displayName is the
+    // name used in messages (default: the file name of path). Sets the busy timeout to DefaultBusyTimeoutMs.
+    static Database open(const QString& path, bool create = false, const QString& displayName = {});
+
+    // Gives the connection its key before the first use; an empty password leaves the file plain.
+    void key(const QString& password);
+
+    void exec(const QString& sql);
+    void setBusyTimeout(int ms);
+
+    bool isOpen() const { return m_db != nullptr; }
+    void close();
+    sqlite3* handle() const { return m_db; }
+    const QString& path() const { return m_path; }
+    const QString& displayName() const { return m_displayName; }
+    void setDisplayName(const QString& name) { m_displayName = name; }
+
+    int lastErrorCode() const;
+    QString lastError() const;
+    qint64 lastInsertRowId() const;
+    int changes() const;
+    bool inTransaction() const;
+
+    // The error of the last failed call as a StoreError; `doing` says what was being done ("reading", ...).
+    StoreError error(const QString& doing = {}) const;
+    [[noreturn]] void fail(const QString& doing = {}) const;
+
+    // Maps a SQLite result code to a StoreError naming file.
+    static StoreError errorFor(int code, const QString& file, const QString& detail, const QString& doing = {});
+
+private:
+    sqlite3* m_db = nullptr;
+    QString m_path;
+    QString m_displayName;
+};
+
+// A prepared statement. Indexes of bind() are 1-based as in SQLite, column getters are 0-based.
+class Statement
+{
+public:
+    Statement(Database& db, const QString& sql);
+    ~Statement();
+    Statement(Statement&& other) noexcept;
+    Statement& operator=(Statement&& other) noexcept;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& bind(int index, const QString& value);
+    Statement& bind(int index, const char* value) { return bind(index, QString::fromUtf8(value)); }
+    Statement& bind(int index, int value);
+    Statement& bind(int index, qint64 value);
+    Statement& bind(int index, const QByteArray& blob);
+    Statement& bind(int index, const std::optional<qint64>& value);
+    Statement& bind(int index, const std::optional<QString>& value);
+    // Null QVariant binds NULL; integers, strings and byte arrays bind as themselves.
+    Statement& bind(int index, const QVariant& value);
+    Statement& bindNull(int index);
+
+    // Runs one step: true when a row is ready, false when the statement is done.
+    bool step();
+    // Steps to the end, for statements that return no rows.
+    void run();
+    void reset();
+    void clearBindings();
+
+    int columnCount() const;
+    bool isNull(int column) const;
+    int integer(int column) const;
+    qint64 int64(int column) const;
+    QString text(int column) const;
+    QByteArray blob(int column) const;
+    std::optional<qint64> optionalInt(int column) const;
+    // Null becomes a null QVariant; integers qint64, text QString, blobs QByteArray.
+    QVariant value(int column) const;
+
+    sqlite3_stmt* handle() const { return m_stmt; }
+
+private:
+    void check(int rc, const char* doing);
+
+    Database* m_db = nullptr;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+} // namespace karolix
