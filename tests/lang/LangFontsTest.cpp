@@ -1,5 +1,5 @@
-#include "engine/LangCode.h"
 #include "lang/LangFonts.h"
+#include "engine/LangCode.h"
 
 #include <gtest/gtest.h>
 
@@ -38,8 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FontCase{LangCode::Portuguese, QStringLiteral("Arial"), Charset::Western},
                       FontCase{LangCode::Russian, QStringLiteral("MS Sans Serif"), Charset::Default},
                       FontCase{LangCode::English, std::nullopt, std::nullopt},
-                      FontCase{LangCode::None, std::nullopt, std::nullopt},
-                      FontCase{112, std::nullopt, std::nullopt}));
+                      FontCase{LangCode::None, std::nullopt, std::nullopt}, FontCase{112, std::nullopt, std::nullopt}));
 
 TEST(LangFonts, FaceGroupIsTheEightLabelsWithWesternLetters)
 {

@@ -1,5 +1,5 @@
-#include "engine/LangCode.h"
 #include "lang/LangTable.h"
+#include "engine/LangCode.h"
 
 #include <gtest/gtest.h>
 
@@ -75,25 +75,23 @@ INSTANTIATE_TEST_SUITE_P(
 // Spaces at the ends are part of the captions; a trimmed copy would shift the button texts.
 INSTANTIATE_TEST_SUITE_P(
     EdgeSpaces, LangTableText,
-    ::testing::Values(TextCase{W::DescriptionWindow, u"SpeedButton5", LangCode::Russian, "Расположение VIN "},
-                      TextCase{W::DescriptionWindow, u"SpeedButton5", LangCode::English, "VIN stamp location"},
-                      TextCase{W::DescriptionWindow, u"SpeedButton9", LangCode::None,
-                               "Номер двигателя - расположение "},
-                      TextCase{W::DescriptionWindow, u"SpeedButton11", LangCode::Spanish,
-                               " Información complementaria "},
-                      TextCase{W::DescriptionWindow, u"SpeedButton12", LangCode::English, " Engine "},
-                      TextCase{W::DescriptionWindow, u"SpeedButton12", LangCode::Portuguese, " Motores "},
-                      TextCase{W::DescriptionReport, u"QRLabel2", LangCode::English, " - description of car"},
-                      TextCase{W::MarkingReport, u"QRLabel2", LangCode::None,
-                               " - маркировочные обозначения автомобиля"}));
+    ::testing::Values(
+        TextCase{W::DescriptionWindow, u"SpeedButton5", LangCode::Russian, "Расположение VIN "},
+        TextCase{W::DescriptionWindow, u"SpeedButton5", LangCode::English, "VIN stamp location"},
+        TextCase{W::DescriptionWindow, u"SpeedButton9", LangCode::None, "Номер двигателя - расположение "},
+        TextCase{W::DescriptionWindow, u"SpeedButton11", LangCode::Spanish, " Información complementaria "},
+        TextCase{W::DescriptionWindow, u"SpeedButton12", LangCode::English, " Engine "},
+        TextCase{W::DescriptionWindow, u"SpeedButton12", LangCode::Portuguese, " Motores "},
+        TextCase{W::DescriptionReport, u"QRLabel2", LangCode::English, " - description of car"},
+        TextCase{W::MarkingReport, u"QRLabel2", LangCode::None, " - маркировочные обозначения автомобиля"}));
 
 TEST(LangTable, UnknownCodesGiveNothing)
 {
     // Every key reaches the table, so anything but the four language codes and "none chosen" must miss.
     for (const quint16 code : {quint16(0), quint16(27), quint16(112), quint16(120), quint16(121), quint16(124),
                                quint16('V'), quint16(0xFFFF)}) {
-        for (const W window : {W::MainWindow, W::AboutBox, W::DescriptionWindow, W::DescriptionReport,
-                               W::MarkingReport, W::Product}) {
+        for (const W window :
+             {W::MainWindow, W::AboutBox, W::DescriptionWindow, W::DescriptionReport, W::MarkingReport, W::Product}) {
             for (const QString& control : LangTable::controls(window)) {
                 EXPECT_FALSE(LangTable::text(window, control, code).has_value())
                     << control.toStdString() << " @" << code;
@@ -115,13 +113,13 @@ TEST(LangTable, UnknownControlsGiveNothing)
 
 TEST(LangTable, EveryControlHasEveryLanguage)
 {
-    for (const W window : {W::MainWindow, W::AboutBox, W::DescriptionWindow, W::DescriptionReport,
-                           W::MarkingReport, W::Product}) {
+    for (const W window :
+         {W::MainWindow, W::AboutBox, W::DescriptionWindow, W::DescriptionReport, W::MarkingReport, W::Product}) {
         const QStringList controls = LangTable::controls(window);
         EXPECT_FALSE(controls.isEmpty());
         for (const QString& control : controls) {
-            for (const quint16 code : {LangCode::None, LangCode::Spanish, LangCode::Portuguese, LangCode::Russian,
-                                       LangCode::English}) {
+            for (const quint16 code :
+                 {LangCode::None, LangCode::Spanish, LangCode::Portuguese, LangCode::Russian, LangCode::English}) {
                 EXPECT_TRUE(LangTable::text(window, control, code).has_value())
                     << control.toStdString() << " @" << code;
             }
