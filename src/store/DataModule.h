@@ -71,7 +71,10 @@ public:
     // manufacturer, past which the walk ran out).
     void positionReference(const WalkPosition& position);
 
+    // The reference connection, for writers that change the three tables without the datasets (they call
+    // invalidateReferenceSet() afterwards, as our own writes do not show in PRAGMA data_version).
     ReferenceConnection& reference() { return m_reference; }
+    void invalidateReferenceSet() { m_referenceDirty = true; }
 
 signals:
     void inputTrackingChanged(bool on);
@@ -80,7 +83,7 @@ private:
     void openTables();
     void closeTables();
     void appendMark(const QStringList& cells);
-    void markReferenceChanged() { m_referenceDirty = true; }
+    void rebuildReferenceSet();
 
     QString m_programDir;
     std::optional<QString> m_password;

@@ -44,13 +44,18 @@ public:
     };
     using RecordFilter = std::function<bool(const RecordView&)>;
 
+    // The objectName becomes table.component. A dataset exists before its file is open, so windows can bind to
+    // it early; setConnection() and open() make it usable.
+    explicit Dataset(const TableDef& table, QObject* parent = nullptr);
     // sqlTable is the data table's name on db ("main.manufacturers", "clas.classes", or the plain name on a
-    // connection of its own). The objectName becomes table.component.
+    // connection of its own).
     Dataset(std::shared_ptr<Database> db, const TableDef& table, QString sqlTable, QObject* parent = nullptr);
     ~Dataset() override;
 
     const TableDef& table() const { return m_table; }
-    Database& database() { return *m_db; }
+    void setConnection(std::shared_ptr<Database> db, const QString& sqlTable);
+    bool hasConnection() const { return m_db != nullptr; }
+    Database& database() const;
 
     // Reads the range and puts the cursor on its first record.
     void open();
@@ -146,8 +151,9 @@ private:
     void sortRows();
     std::vector<QVariant> linkValues() const;
     QString whereClause(const QStringList& detailFields) const;
-    void masterMoved();
-    void notifyDetails();
+    void masterMoved(bool force);
+    void notifyDetails(bool force);
+    void reloadAfterFailure();
     void positionChanged();
     QVariant normalised(int place, const QVariant& value) const;
     const std::vector<QVariant>* currentValues() const;
@@ -170,9 +176,9 @@ private:
     Dataset* m_master = nullptr;
     QStringList m_masterFields;
     QStringList m_detailFields;
+    std::vector<QVariant> m_loadedLink;  // the master values the range was read with
     std::vector<Dataset*> m_details;
     std::function<void()> m_beforeDeleteHandler;
-    int m_savepointDepth = 0;
 };
 
 } // namespace karolix

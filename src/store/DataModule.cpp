@@ -1,0 +1,240 @@
+#include "store/DataModule.h"
+
+#include "store/TableFiles.h"
+#include "store/TablePassword.h"
+#include "store/TableSchema.h"
+
+#include <QDateTime>
+#include <QDir>
+
+namespace karolix {
+
+DataModule::DataModule(QObject* parent) : QObject(parent), m_programDir(QDir::currentPath())
+{
+    setObjectName(QStringLiteral("DataModule1"));
+    for (int n = 1; n <= TableSchema::TableCount; ++n)
+        m_tables[static_cast<size_t>(n - 1)] = new Dataset(TableSchema::table(n), this);
+
+    for (int n = 1; n <= TableSchema::TableCount; ++n) {
+        const TableDef& def = TableSchema::table(n);
+        if (def.master)
+            table(n)->setMaster(table(def.master), def.masterFields, def.detailFields);
+    }
+
+    table(16)->setFilter([this](const Dataset::RecordView& record) { return Table16FilterRecord(record); });
+    table(1)->setBeforeDeleteHandler([this] { Table1BeforeDelete(); });
+    table(2)->setBeforeDeleteHandler([this] { Table2BeforeDelete(); });
+    for (int n = 1; n <= 3; ++n)
+        connect(table(n), &Dataset::modified, this, [this] { m_referenceDirty = true; });
+}
+
+DataModule::~DataModule()
+{
+    closeTables();
+}
+
+Dataset* DataModule::table(int number) const
+{
+    if (number < 1 || number > TableSchema::TableCount)
+        return nullptr;
+    return m_tables[static_cast<size_t>(number - 1)];
+}
+
+Dataset* DataModule::table(const QString& component) const
+{
+    const TableDef* def = TableSchema::find(component);
+    return def ? table(def->number) : nullptr;
+}
+
+void DataModule::openTables()
+{
+    // Steps 1-3: the directory and the password hold for every table opened below.
+    const std::optional<QString> password = m_passwordGiven ? m_password : TablePassword::load();
+
+    // Step 4, masters before details. The reference files are checked together, as they share one connection.
+    m_reference = TableFiles::openReference(m_programDir, password, m_busyTimeoutMs);
+    for (int n = 1; n <= 3; ++n) {
+        table(n)->setConnection(m_reference.shared(), ReferenceConnection::qualifiedTable(n));
+        table(n)->open();
+    }
+    m_referenceDirty = true;
+    for (int n = 4; n <= TableSchema::TableCount; ++n) {
+        auto db = std::make_shared<Database>(TableFiles::openTable(m_programDir, n, password, m_busyTimeoutMs));
+        table(n)->setConnection(std::move(db), TableSchema::table(n).sqlTable);
+        table(n)->open();
+    }
+}
+
+void DataModule::create()
+{
+    openTables();
+    if (m_windowHook)
+        m_windowHook();
+    appendMark({QStringLiteral("B"), QStringLiteral("E"), QStringLiteral("G"), QStringLiteral("I"),
+                QStringLiteral("N")});
+    m_inputTracking = true;
+    emit inputTrackingChanged(true);
+}
+
+void DataModule::appendMark(const QStringList& cells)
+{
+    Dataset* journal = table(17);
+    const QDateTime now = QDateTime::currentDateTime();
+    journal->insert();
+    try {
+        journal->setField(QStringLiteral("Date"), now.date());
+        journal->setField(QStringLiteral("Time"), now.time());
+        journal->setField(QStringLiteral("Password"), m_operatorPassword);
+        for (qsizetype i = 0; i < cells.size(); ++i)
+            journal->setField(QStringLiteral("C%1").arg(i + 1), cells[i]);
+        journal->post();
+    } catch (...) {
+        journal->cancel();
+        throw;
+    }
+}
+
+void DataModule::destroy()
+{
+    try {
+        if (!table(17)->isActive())
+            throw StoreError(StoreError::Kind::Usage,
+                             QStringLiteral("the journal table %1 is not open; the end of the run is not journalled")
+                                 .arg(TableSchema::table(17).fileName),
+                             TableSchema::table(17).fileName);
+        appendMark({QStringLiteral("E"), QStringLiteral("N"), QStringLiteral("D")});
+        for (int n : {3, 2, 1, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13})
+            table(n)->refresh();
+    } catch (...) {
+        closeTables();
+        throw;
+    }
+    closeTables();
+}
+
+void DataModule::closeTables()
+{
+    for (int n = TableSchema::TableCount; n >= 1; --n) {
+        Dataset* t = table(n);
+        if (!t)
+            continue;
+        t->close();
+        t->setConnection(nullptr, QString());
+    }
+    m_reference = ReferenceConnection();
+}
+
+bool DataModule::Table16FilterRecord(const Dataset::RecordView& record) const
+{
+    const QVariant password = record.value(QStringLiteral("Password"));
+    if (password.isNull())
+        return false;
+    const QString text = password.toString();
+    return !text.isEmpty() && text == m_operatorPassword;
+}
+
+void DataModule::setPasswordsFiltered(bool on)
+{
+    table(16)->setFiltered(on);
+}
+
+void DataModule::Table1BeforeDelete()
+{
+    Dataset* classes = table(2);
+    Dataset* codes = table(3);
+    // Each pass must shrink the range; a delete that leaves the count unchanged would otherwise loop forever.
+    while (classes->recordCount() > 0) {
+        const int before = classes->recordCount();
+        while (codes->recordCount() > 0) {
+            const int codesBefore = codes->recordCount();
+            codes->remove();
+            if (codes->recordCount() >= codesBefore)
+                throw StoreError(StoreError::Kind::Damaged,
+                                 QStringLiteral("a code could not be deleted from %1").arg(codes->table().fileName),
+                                 codes->table().fileName);
+        }
+        classes->remove();
+        if (classes->recordCount() >= before)
+            throw StoreError(StoreError::Kind::Damaged,
+                             QStringLiteral("a class could not be deleted from %1").arg(classes->table().fileName),
+                             classes->table().fileName);
+    }
+}
+
+void DataModule::Table2BeforeDelete()
+{
+    Dataset* codes = table(3);
+    while (codes->recordCount() > 0) {
+        const int before = codes->recordCount();
+        codes->remove();
+        if (codes->recordCount() >= before)
+            throw StoreError(StoreError::Kind::Damaged,
+                             QStringLiteral("a code could not be deleted from %1").arg(codes->table().fileName),
+                             codes->table().fileName);
+    }
+}
+
+void DataModule::rebuildReferenceSet()
+{
+    Database& db = m_reference.database();
+    std::vector<std::pair<qint32, QString>> manufacturers;
+    Statement firms(db, QStringLiteral("SELECT Kod, Firma FROM %1 ORDER BY Kod").arg(ReferenceConnection::manufacturersTable()));
+    while (firms.step())
+        manufacturers.emplace_back(static_cast<qint32>(firms.int64(0)), firms.text(1));
+
+    auto mask = [](const Statement& st, int column) -> std::optional<qint32> {
+        if (st.isNull(column))
+            return std::nullopt;
+        return static_cast<qint32>(st.int64(column));
+    };
+    std::vector<ReferenceSet::ClassRow> classes;
+    Statement cls(db, QStringLiteral("SELECT Kod, Class FROM %1 ORDER BY rowid").arg(ReferenceConnection::classesTable()));
+    while (cls.step())
+        classes.push_back({static_cast<qint32>(cls.int64(0)), mask(cls, 1)});
+
+    std::vector<ReferenceSet::CodeRow> codes;
+    Statement cds(db, QStringLiteral("SELECT Kod, Class, Main, Memo FROM %1 ORDER BY rowid")
+                          .arg(ReferenceConnection::codesTable()));
+    while (cds.step())
+        codes.push_back({static_cast<qint32>(cds.int64(0)), mask(cds, 1), cds.text(2), cds.text(3)});
+
+    m_referenceSet = ReferenceSet::build(std::move(manufacturers), classes, codes);
+    m_referenceDirty = false;
+}
+
+const ReferenceSet& DataModule::referenceSet()
+{
+    if (!m_reference.isOpen())
+        return m_referenceSet;
+    // Always ask, so the data_version seen is the newest and a later call does not report the same change twice.
+    const bool elsewhere = m_reference.changedElsewhere();
+    if (elsewhere) {
+        // The datasets show the old rows; re-read them so positions taken from the new snapshot fit.
+        for (int n = 1; n <= 3; ++n)
+            if (table(n)->isActive())
+                table(n)->refresh();
+    }
+    if (elsewhere || m_referenceDirty)
+        rebuildReferenceSet();
+    return m_referenceSet;
+}
+
+void DataModule::positionReference(const WalkPosition& position)
+{
+    Dataset* firms = table(1);
+    Dataset* classes = table(2);
+    Dataset* codes = table(3);
+    const auto& manufacturers = m_referenceSet.manufacturers();
+    if (position.manufacturer >= 0 && position.manufacturer < static_cast<int>(manufacturers.size())) {
+        firms->locate(QStringLiteral("Kod"), manufacturers[static_cast<size_t>(position.manufacturer)].kod);
+    } else {
+        firms->last();
+        return;
+    }
+    if (position.classIndex >= 0)
+        classes->moveTo(position.classIndex);
+    if (position.classIndex >= 0 && position.code >= 0)
+        codes->moveTo(position.code);
+}
+
+} // namespace karolix

@@ -1,0 +1,837 @@
+#include "store/Dataset.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+#include <algorithm>
+#include <limits>
+
+namespace karolix {
+
+namespace {
+
+QString quoted(const QString& name)
+{
+    return QStringLiteral("\"%1\"").arg(name);
+}
+
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && b.isNull();
+    if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)
+        return a.toString() == b.toString();
+    if (a.typeId() == QMetaType::QByteArray || b.typeId() == QMetaType::QByteArray)
+        return a.toByteArray() == b.toByteArray();
+    return a.toLongLong() == b.toLongLong();
+}
+
+bool sameValues(const std::vector<QVariant>& a, const std::vector<QVariant>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (!sameValue(a[i], b[i]))
+            return false;
+    return true;
+}
+
+// Order of one index field: empty first, numbers by value, text ignoring case.
+int compareValues(const QVariant& a, const QVariant& b, FieldType type)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
+    if (type == FieldType::Integer || type == FieldType::AutoInc) {
+        const qint64 x = a.toLongLong();
+        const qint64 y = b.toLongLong();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    return a.toString().compare(b.toString(), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+QVariant Dataset::RecordView::value(const QString& field) const
+{
+    const int i = m_table.fieldIndex(field);
+    if (i < 0)
+        m_table.field(field);  // throws the unknown-field error
+    return m_values[static_cast<size_t>(i)];
+}
+
+QString Dataset::RecordView::asString(const QString& field) const
+{
+    return value(field).toString();
+}
+
+Dataset::Dataset(const TableDef& table, QObject* parent) : QObject(parent), m_table(table)
+{
+    setObjectName(table.component);
+    if (!table.indexFieldNames.isEmpty())
+        m_indexFields = table.indexFieldNames.split(QLatin1Char(';'));
+}
+
+Dataset::Dataset(std::shared_ptr<Database> db, const TableDef& table, QString sqlTable, QObject* parent)
+    : Dataset(table, parent)
+{
+    setConnection(std::move(db), sqlTable);
+}
+
+Dataset::~Dataset()
+{
+    setMaster(nullptr, {}, {});
+    for (Dataset* detail : m_details)
+        detail->m_master = nullptr;
+}
+
+void Dataset::setConnection(std::shared_ptr<Database> db, const QString& sqlTable)
+{
+    if (isActive())
+        throw StoreError(StoreError::Kind::Usage,
+                         QStringLiteral("%1 is open; close it before changing its file").arg(m_table.fileName),
+                         m_table.fileName);
+    m_db = std::move(db);
+    m_sqlTable = sqlTable;
+}
+
+Database& Dataset::database() const
+{
+    if (!m_db)
+        throw StoreError(StoreError::Kind::Usage, QStringLiteral("table %1 is not open").arg(m_table.fileName),
+                         m_table.fileName);
+    return *m_db;
+}
+
+void Dataset::requireActive(const char* operation) const
+{
+    if (!isActive())
+        throw StoreError(StoreError::Kind::Usage,
+                         QStringLiteral("cannot %1: table %2 is not open").arg(QLatin1String(operation), m_table.fileName),
+                         m_table.fileName);
+}
+
+void Dataset::setState(State state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    emit stateChanged(state);
+}
+
+void Dataset::open()
+{
+    if (isActive())
+        return;
+    database();
+    m_buffer.clear();
+    m_state = State::Browse;  // loadRange needs an active dataset; the signal follows once the range is read
+    try {
+        loadRange(-1, 0);
+    } catch (...) {
+        m_state = State::Inactive;
+        m_rows.clear();
+        throw;
+    }
+    m_bof = true;
+    m_eof = m_rows.empty();
+    emit stateChanged(m_state);
+    emit dataChanged(QString());
+    notifyDetails(true);
+}
+
+void Dataset::close()
+{
+    if (!isActive())
+        return;
+    m_rows.clear();
+    m_buffer.clear();
+    m_current = -1;
+    m_bof = m_eof = true;
+    setState(State::Inactive);
+    emit dataChanged(QString());
+}
+
+std::vector<QVariant> Dataset::linkValues() const
+{
+    std::vector<QVariant> values;
+    if (!m_master)
+        return values;
+    for (const QString& f : m_masterFields)
+        values.push_back(m_master->isActive() ? m_master->value(f) : QVariant());
+    return values;
+}
+
+void Dataset::loadRange(qint64 keepRowId, int fallbackIndex)
+{
+    QStringList columns{QStringLiteral("rowid")};
+    for (const FieldDef& f : m_table.fields)
+        columns << (f.type == FieldType::Blob ? QStringLiteral("NULL") : quoted(f.name));
+    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(", ")), m_sqlTable);
+    const std::vector<QVariant> link = linkValues();
+    if (m_master) {
+        // "IS" so that an empty master field selects exactly the records whose link is empty too.
+        QStringList conditions;
+        for (const QString& f : m_detailFields)
+            conditions << QStringLiteral("%1 IS ?").arg(quoted(f));
+        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    }
+    Statement st(database(), sql);
+    for (size_t i = 0; i < link.size(); ++i)
+        st.bind(static_cast<int>(i) + 1, link[i]);
+
+    std::vector<Row> rows;
+    while (st.step()) {
+        Row row;
+        row.rowid = st.int64(0);
+        row.values.reserve(m_table.fields.size());
+        for (size_t i = 0; i < m_table.fields.size(); ++i) {
+            QVariant v = st.value(static_cast<int>(i) + 1);
+            if (m_table.fields[i].type != FieldType::Integer && m_table.fields[i].type != FieldType::AutoInc &&
+                !v.isNull())
+                v = v.toString();
+            row.values.push_back(v);
+        }
+        if (m_filtered && m_filter && !m_filter(RecordView(m_table, row.values)))
+            continue;
+        rows.push_back(std::move(row));
+    }
+    m_rows = std::move(rows);
+    m_loadedLink = link;
+    sortRows();
+
+    m_current = -1;
+    if (keepRowId >= 0) {
+        for (size_t i = 0; i < m_rows.size(); ++i)
+            if (m_rows[i].rowid == keepRowId)
+                m_current = static_cast<int>(i);
+    }
+    if (m_current < 0 && !m_rows.empty())
+        m_current = std::clamp(fallbackIndex, 0, static_cast<int>(m_rows.size()) - 1);
+    if (m_rows.empty())
+        m_bof = m_eof = true;
+}
+
+void Dataset::sortRows()
+{
+    std::vector<std::pair<int, FieldType>> keys;
+    for (const QString& f : m_indexFields) {
+        const int i = m_table.fieldIndex(f);
+        if (i >= 0)
+            keys.emplace_back(i, m_table.fields[static_cast<size_t>(i)].type);
+    }
+    std::stable_sort(m_rows.begin(), m_rows.end(), [&keys](const Row& a, const Row& b) {
+        for (const auto& [i, type] : keys) {
+            const int c = compareValues(a.values[static_cast<size_t>(i)], b.values[static_cast<size_t>(i)], type);
+            if (c != 0)
+                return c < 0;
+        }
+        return a.rowid < b.rowid;
+    });
+}
+
+int Dataset::recordCount() const
+{
+    return isActive() ? static_cast<int>(m_rows.size()) : 0;
+}
+
+void Dataset::positionChanged()
+{
+    emit dataChanged(QString());
+    notifyDetails(true);
+}
+
+void Dataset::notifyDetails(bool force)
+{
+    // A copy: a detail's handlers may change the list (never in practice, but cheap to be safe).
+    const std::vector<Dataset*> details = m_details;
+    for (Dataset* detail : details)
+        detail->masterMoved(force);
+}
+
+void Dataset::masterMoved(bool force)
+{
+    if (!isActive())
+        return;
+    if (!force && sameValues(linkValues(), m_loadedLink))
+        return;
+    checkBrowseMode();
+    loadRange(-1, 0);
+    m_bof = true;
+    m_eof = m_rows.empty();
+    positionChanged();
+}
+
+void Dataset::first()
+{
+    requireActive("move to the first record");
+    checkBrowseMode();
+    m_current = m_rows.empty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_rows.empty();
+    positionChanged();
+}
+
+void Dataset::last()
+{
+    requireActive("move to the last record");
+    checkBrowseMode();
+    m_current = static_cast<int>(m_rows.size()) - 1;
+    m_eof = true;
+    m_bof = m_rows.empty();
+    positionChanged();
+}
+
+void Dataset::next()
+{
+    requireActive("move to the next record");
+    checkBrowseMode();
+    if (m_current + 1 < static_cast<int>(m_rows.size())) {
+        ++m_current;
+        m_bof = m_eof = false;
+        positionChanged();
+    } else {
+        m_eof = true;
+    }
+}
+
+void Dataset::prior()
+{
+    requireActive("move to the previous record");
+    checkBrowseMode();
+    if (m_current > 0) {
+        --m_current;
+        m_bof = m_eof = false;
+        positionChanged();
+    } else {
+        m_bof = true;
+    }
+}
+
+void Dataset::moveTo(int index)
+{
+    requireActive("move");
+    checkBrowseMode();
+    if (m_rows.empty())
+        return;
+    m_current = std::clamp(index, 0, static_cast<int>(m_rows.size()) - 1);
+    m_bof = m_eof = false;
+    positionChanged();
+}
+
+int Dataset::recNo() const
+{
+    return isActive() ? m_current : -1;
+}
+
+bool Dataset::locate(const QString& field, const QVariant& value)
+{
+    requireActive("search");
+    const int place = m_table.fieldIndex(field);
+    if (place < 0)
+        m_table.field(field);
+    QVariant wanted;
+    try {
+        wanted = normalised(place, value);
+    } catch (const StoreError&) {
+        return false;  // a value the field cannot hold is in no record
+    }
+    checkBrowseMode();
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        if (sameValue(m_rows[i].values[static_cast<size_t>(place)], wanted)) {
+            m_current = static_cast<int>(i);
+            m_bof = m_eof = false;
+            positionChanged();
+            return true;
+        }
+    }
+    return false;
+}
+
+QStringList Dataset::fieldNames() const
+{
+    QStringList names;
+    for (const FieldDef& f : m_table.fields)
+        names << f.name;
+    return names;
+}
+
+QString Dataset::fieldName(int place) const
+{
+    if (place < 0 || place >= fieldCount())
+        throw StoreError(StoreError::Kind::Usage,
+                         QStringLiteral("table %1 has no field at place %2").arg(m_table.fileName).arg(place),
+                         m_table.fileName);
+    return m_table.fields[static_cast<size_t>(place)].name;
+}
+
+const std::vector<QVariant>* Dataset::currentValues() const
+{
+    if (m_state == State::Edit || m_state == State::Insert)
+        return &m_buffer;
+    if (m_state == State::Browse && m_current >= 0 && m_current < static_cast<int>(m_rows.size()))
+        return &m_rows[static_cast<size_t>(m_current)].values;
+    return nullptr;
+}
+
+QVariant Dataset::fieldAt(int place) const
+{
+    fieldName(place);
+    if (m_table.fields[static_cast<size_t>(place)].type == FieldType::Blob) {
+        const QByteArray bytes = blob(m_table.fields[static_cast<size_t>(place)].name);
+        return bytes.isEmpty() ? QVariant() : QVariant(bytes);
+    }
+    const std::vector<QVariant>* values = currentValues();
+    return values ? (*values)[static_cast<size_t>(place)] : QVariant();
+}
+
+QVariant Dataset::value(const QString& field) const
+{
+    const int place = m_table.fieldIndex(field);
+    if (place < 0)
+        m_table.field(field);
+    return fieldAt(place);
+}
+
+QString Dataset::asString(const QString& field) const
+{
+    return value(field).toString();
+}
+
+QString Dataset::asStringAt(int place) const
+{
+    return fieldAt(place).toString();
+}
+
+std::optional<qint64> Dataset::asInteger(const QString& field) const
+{
+    const QVariant v = value(field);
+    if (v.isNull())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 n = v.toLongLong(&ok);
+    return ok ? std::optional<qint64>(n) : std::nullopt;
+}
+
+QByteArray Dataset::blob(const QString& field) const
+{
+    const int place = m_table.fieldIndex(field);
+    if (place < 0)
+        m_table.field(field);
+    const auto index = static_cast<size_t>(place);
+    if ((m_state == State::Edit || m_state == State::Insert) && (m_state == State::Insert || m_blobTouched[index]))
+        return m_buffer[index].toByteArray();
+    if (m_table.fields[index].type != FieldType::Blob) {
+        const std::vector<QVariant>* values = currentValues();
+        return values ? (*values)[index].toString().toUtf8() : QByteArray();
+    }
+    const qint64 rowid = currentRowId();
+    if (rowid < 0)
+        return {};
+    Statement st(database(), QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(quoted(m_table.fields[index].name),
+                                                                                   m_sqlTable));
+    st.bind(1, rowid);
+    return st.step() ? st.blob(0) : QByteArray();
+}
+
+qint64 Dataset::currentRowId() const
+{
+    if (!isActive() || m_current < 0 || m_current >= static_cast<int>(m_rows.size()))
+        return -1;
+    return m_rows[static_cast<size_t>(m_current)].rowid;
+}
+
+QVariant Dataset::normalised(int place, const QVariant& value) const
+{
+    const FieldDef& f = m_table.fields[static_cast<size_t>(place)];
+    const QString& file = m_table.fileName;
+    if (value.isNull() || !value.isValid())
+        return {};
+    switch (f.type) {
+    case FieldType::AutoInc:
+    case FieldType::Integer: {
+        bool ok = false;
+        qint64 n = 0;
+        if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray) {
+            const QString text = value.toString().trimmed();
+            if (text.isEmpty())
+                return {};
+            n = text.toLongLong(&ok);
+        } else {
+            n = value.toLongLong(&ok);
+        }
+        if (!ok || n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max())
+            throw StoreError(StoreError::Kind::Invalid,
+                             QStringLiteral("field %1 of %2 takes a whole number from %3 to %4, not \"%5\"")
+                                 .arg(f.name, file)
+                                 .arg(std::numeric_limits<qint32>::min())
+                                 .arg(std::numeric_limits<qint32>::max())
+                                 .arg(value.toString()),
+                             file);
+        return QVariant::fromValue<qint64>(n);
+    }
+    case FieldType::Text:
+    case FieldType::Memo: {
+        const QString text = value.toString();
+        if (text.isEmpty())
+            return {};
+        if (f.width > 0 && text.size() > f.width)
+            throw StoreError(StoreError::Kind::Invalid,
+                             QStringLiteral("field %1 of %2 holds at most %3 characters; \"%4\" has %5")
+                                 .arg(f.name, file)
+                                 .arg(f.width)
+                                 .arg(text)
+                                 .arg(text.size()),
+                             file);
+        return text;
+    }
+    case FieldType::Blob: {
+        const QByteArray bytes = value.toByteArray();
+        return bytes.isEmpty() ? QVariant() : QVariant(bytes);
+    }
+    case FieldType::Date: {
+        QDate date;
+        if (value.typeId() == QMetaType::QDate)
+            date = value.toDate();
+        else if (value.typeId() == QMetaType::QDateTime)
+            date = value.toDateTime().date();
+        else if (value.toString().isEmpty())
+            return {};
+        else
+            date = QDate::fromString(value.toString(), QStringLiteral("yyyy-MM-dd"));
+        if (!date.isValid())
+            throw StoreError(StoreError::Kind::Invalid,
+                             QStringLiteral("field %1 of %2 takes a date as YYYY-MM-DD, not \"%3\"")
+                                 .arg(f.name, file, value.toString()),
+                             file);
+        return date.toString(QStringLiteral("yyyy-MM-dd"));
+    }
+    case FieldType::Time: {
+        QTime time;
+        if (value.typeId() == QMetaType::QTime)
+            time = value.toTime();
+        else if (value.typeId() == QMetaType::QDateTime)
+            time = value.toDateTime().time();
+        else if (value.toString().isEmpty())
+            return {};
+        else
+            time = QTime::fromString(value.toString(), QStringLiteral("HH:mm:ss"));
+        if (!time.isValid())
+            throw StoreError(StoreError::Kind::Invalid,
+                             QStringLiteral("field %1 of %2 takes a time of day as HH:MM:SS, not \"%3\"")
+                                 .arg(f.name, file, value.toString()),
+                             file);
+        return time.toString(QStringLiteral("HH:mm:ss"));
+    }
+    }
+    return {};
+}
+
+void Dataset::edit()
+{
+    requireActive("edit");
+    if (m_state == State::Edit || m_state == State::Insert)
+        return;
+    if (m_rows.empty()) {
+        insert();
+        return;
+    }
+    m_buffer = m_rows[static_cast<size_t>(m_current)].values;
+    m_blobTouched.assign(m_table.fields.size(), false);
+    setState(State::Edit);
+}
+
+void Dataset::insert()
+{
+    requireActive("insert");
+    checkBrowseMode();
+    if (m_table.singleRecord) {
+        Statement count(database(), QStringLiteral("SELECT count(*) FROM %1").arg(m_sqlTable));
+        if (count.step() && count.int64(0) > 0) {
+            // The one record already exists: a second one would hide it from every reader.
+            if (m_rows.empty())
+                loadRange(-1, 0);
+            if (!m_rows.empty()) {
+                edit();
+                return;
+            }
+        }
+    }
+    m_buffer.assign(m_table.fields.size(), QVariant());
+    m_blobTouched.assign(m_table.fields.size(), true);
+    if (m_master) {
+        const std::vector<QVariant> link = linkValues();
+        for (qsizetype i = 0; i < m_detailFields.size() && i < static_cast<qsizetype>(link.size()); ++i)
+            m_buffer[static_cast<size_t>(m_table.fieldIndex(m_detailFields[i]))] = link[static_cast<size_t>(i)];
+    }
+    setState(State::Insert);
+    emit dataChanged(QString());
+    notifyDetails(false);
+}
+
+void Dataset::setField(const QString& field, const QVariant& value)
+{
+    const int place = m_table.fieldIndex(field);
+    if (place < 0)
+        m_table.field(field);
+    setFieldAt(place, value);
+}
+
+void Dataset::setFieldAt(int place, const QVariant& value)
+{
+    const QString name = fieldName(place);
+    requireActive("change a field");
+    const FieldDef& f = m_table.fields[static_cast<size_t>(place)];
+    if (f.type == FieldType::AutoInc)
+        throw StoreError(StoreError::Kind::Usage,
+                         QStringLiteral("field %1 of %2 is given by the table and cannot be changed")
+                             .arg(f.name, m_table.fileName),
+                         m_table.fileName);
+    const QVariant v = normalised(place, value);
+    if (m_state == State::Browse)
+        edit();
+    m_buffer[static_cast<size_t>(place)] = v;
+    m_blobTouched[static_cast<size_t>(place)] = true;
+    emit dataChanged(f.name);
+    notifyDetails(false);
+}
+
+qint64 Dataset::insertRow(const std::vector<QVariant>& values)
+{
+    QStringList names;
+    QStringList marks;
+    std::vector<QVariant> bound;
+    for (size_t i = 0; i < m_table.fields.size(); ++i) {
+        if (m_table.fields[i].type == FieldType::AutoInc)
+            continue;
+        names << quoted(m_table.fields[i].name);
+        marks << QStringLiteral("?");
+        bound.push_back(values[i]);
+    }
+    Statement st(database(), QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                 .arg(m_sqlTable, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+    for (size_t i = 0; i < bound.size(); ++i)
+        st.bind(static_cast<int>(i) + 1, bound[i]);
+    st.run();
+    return database().lastInsertRowId();
+}
+
+void Dataset::updateRow(qint64 rowid, const std::vector<QVariant>& values)
+{
+    QStringList sets;
+    std::vector<QVariant> bound;
+    for (size_t i = 0; i < m_table.fields.size(); ++i) {
+        const FieldDef& f = m_table.fields[i];
+        if (f.type == FieldType::AutoInc || (f.type == FieldType::Blob && !m_blobTouched[i]))
+            continue;
+        sets << QStringLiteral("%1 = ?").arg(quoted(f.name));
+        bound.push_back(values[i]);
+    }
+    if (sets.isEmpty())
+        return;
+    Statement st(database(),
+                 QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(m_sqlTable, sets.join(QStringLiteral(", "))));
+    int index = 1;
+    for (const QVariant& v : bound)
+        st.bind(index++, v);
+    st.bind(index, rowid);
+    st.run();
+}
+
+void Dataset::post()
+{
+    requireActive("post");
+    if (m_state == State::Browse)
+        return;
+    Database& db = database();
+    qint64 rowid = -1;
+    if (m_state == State::Edit) {
+        rowid = currentRowId();
+        updateRow(rowid, m_buffer);
+    } else if (m_table.singleRecord && !db.inTransaction()) {
+        // Two programs creating the one record at the same moment must still end with one record.
+        db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        try {
+            Statement existing(db, QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid LIMIT 1").arg(m_sqlTable));
+            if (existing.step()) {
+                rowid = existing.int64(0);
+                updateRow(rowid, m_buffer);
+            } else {
+                rowid = insertRow(m_buffer);
+            }
+            db.exec(QStringLiteral("COMMIT"));
+        } catch (...) {
+            if (db.inTransaction())
+                db.exec(QStringLiteral("ROLLBACK"));
+            throw;
+        }
+    } else {
+        rowid = insertRow(m_buffer);
+    }
+    const int fallback = std::max(m_current, 0);
+    m_buffer.clear();
+    m_state = State::Browse;  // before re-reading, so the range is read with the master's stored values
+    loadRange(rowid, fallback);
+    m_bof = m_eof = m_rows.empty();
+    emit stateChanged(m_state);
+    emit modified();
+    emit dataChanged(QString());
+    notifyDetails(false);
+}
+
+void Dataset::cancel()
+{
+    if (m_state != State::Edit && m_state != State::Insert)
+        return;
+    m_buffer.clear();
+    setState(State::Browse);
+    emit dataChanged(QString());
+    notifyDetails(false);
+}
+
+void Dataset::checkBrowseMode()
+{
+    if (m_state == State::Edit || m_state == State::Insert)
+        post();
+}
+
+void Dataset::reloadAfterFailure()
+{
+    try {
+        if (isActive()) {
+            m_buffer.clear();
+            m_state = State::Browse;
+            loadRange(currentRowId(), std::max(m_current, 0));
+            emit dataChanged(QString());
+        }
+        for (Dataset* detail : m_details)
+            detail->reloadAfterFailure();
+    } catch (const StoreError&) {
+        // The original error is the one worth reporting.
+    }
+}
+
+void Dataset::remove()
+{
+    requireActive("delete");
+    if (m_state == State::Insert || m_state == State::Edit)
+        cancel();
+    if (m_rows.empty())
+        throw StoreError(StoreError::Kind::Usage,
+                         QStringLiteral("cannot delete: %1 shows no record").arg(m_table.fileName), m_table.fileName);
+    const qint64 rowid = currentRowId();
+    const int index = m_current;
+    Database& db = database();
+
+    // The work before the delete (cascades) and the delete itself stand or fall together. The outermost delete
+    // takes the write lock at once; a delete inside another one nests as a savepoint.
+    const bool outermost = !db.inTransaction();
+    db.exec(outermost ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT karolix_delete"));
+    try {
+        emit beforeDelete();
+        if (m_beforeDeleteHandler)
+            m_beforeDeleteHandler();
+        Statement st(db, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(m_sqlTable));
+        st.bind(1, rowid);
+        st.run();
+        db.exec(outermost ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE karolix_delete"));
+    } catch (...) {
+        try {
+            if (outermost) {
+                if (db.inTransaction())
+                    db.exec(QStringLiteral("ROLLBACK"));
+            } else {
+                db.exec(QStringLiteral("ROLLBACK TO karolix_delete"));
+                db.exec(QStringLiteral("RELEASE karolix_delete"));
+            }
+        } catch (const StoreError&) {
+            // Reported through the original error below.
+        }
+        if (outermost)
+            reloadAfterFailure();
+        throw;
+    }
+    loadRange(-1, index);
+    m_bof = m_eof = m_rows.empty();
+    emit modified();
+    positionChanged();
+}
+
+void Dataset::refresh()
+{
+    requireActive("refresh");
+    checkBrowseMode();
+    loadRange(currentRowId(), std::max(m_current, 0));
+    emit dataChanged(QString());
+    notifyDetails(false);
+}
+
+void Dataset::setIndexFieldNames(const QString& fields)
+{
+    QStringList names = fields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (QString& n : names) {
+        n = n.trimmed();
+        n = m_table.field(n).name;
+    }
+    m_indexFields = names;
+    if (!isActive())
+        return;
+    checkBrowseMode();
+    const qint64 rowid = currentRowId();
+    sortRows();
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].rowid == rowid)
+            m_current = static_cast<int>(i);
+    emit dataChanged(QString());
+}
+
+void Dataset::setFilter(RecordFilter filter)
+{
+    m_filter = std::move(filter);
+    if (isActive() && m_filtered)
+        refresh();
+}
+
+void Dataset::setFiltered(bool on)
+{
+    if (m_filtered == on)
+        return;
+    if (!isActive()) {
+        m_filtered = on;
+        return;
+    }
+    checkBrowseMode();
+    m_filtered = on;
+    const qint64 rowid = currentRowId();
+    loadRange(rowid, 0);
+    if (currentRowId() != rowid)
+        m_bof = true, m_eof = m_rows.empty();
+    positionChanged();
+}
+
+void Dataset::setMaster(Dataset* master, const QStringList& masterFields, const QStringList& detailFields)
+{
+    if (m_master)
+        std::erase(m_master->m_details, this);
+    if (master && masterFields.size() != detailFields.size())
+        throw StoreError(StoreError::Kind::Usage,
+                         QStringLiteral("link of %1 names %2 master fields but %3 detail fields")
+                             .arg(m_table.fileName)
+                             .arg(masterFields.size())
+                             .arg(detailFields.size()),
+                         m_table.fileName);
+    m_master = master;
+    m_masterFields = master ? masterFields : QStringList();
+    m_detailFields = master ? detailFields : QStringList();
+    if (master) {
+        for (const QString& f : detailFields)
+            m_table.field(f);
+        for (const QString& f : masterFields)
+            master->m_table.field(f);
+        master->m_details.push_back(this);
+    }
+    if (isActive())
+        masterMoved(true);
+}
+
+} // namespace karolix

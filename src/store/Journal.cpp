@@ -1,0 +1,162 @@
+#include "store/Journal.h"
+
+#include "store/TableFiles.h"
+#include "store/TableSchema.h"
+
+#include <QThread>
+
+namespace karolix {
+
+namespace {
+
+constexpr int RetryForMs = 60000;
+
+JournalEntry stamped(const QString& password, const QDateTime& when)
+{
+    JournalEntry e;
+    e.date = when.date().toString(QStringLiteral("yyyy-MM-dd"));
+    e.time = when.time().toString(QStringLiteral("HH:mm:ss"));
+    e.password = password;
+    return e;
+}
+
+JournalEntry mark(const char* word, const QString& password, const QDateTime& when)
+{
+    JournalEntry e = stamped(password, when);
+    const QString text = QString::fromLatin1(word);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        e.cells[static_cast<size_t>(i)] = text.mid(i, 1);
+    return e;
+}
+
+QVariant orNull(const QString& text)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+} // namespace
+
+JournalEntry JournalEntry::lookup(const QStringList& cells, const QString& password, const QDateTime& when)
+{
+    JournalEntry e = stamped(password, when);
+    for (qsizetype i = 0; i < cells.size() && i < 17; ++i)
+        e.cells[static_cast<size_t>(i)] = cells[i];
+    return e;
+}
+
+JournalEntry JournalEntry::startMark(const QString& password, const QDateTime& when)
+{
+    return mark("BEGIN", password, when);
+}
+
+JournalEntry JournalEntry::endMark(const QString& password, const QDateTime& when)
+{
+    return mark("END", password, when);
+}
+
+Journal::Journal(Database db) : m_db(std::move(db))
+{
+}
+
+Journal Journal::open(const QString& dir, const std::optional<QString>& password, int busyTimeoutMs)
+{
+    return Journal(TableFiles::openTable(dir, 17, password, busyTimeoutMs));
+}
+
+void Journal::append(const JournalEntry& entry)
+{
+    append(std::vector<JournalEntry>{entry});
+}
+
+void Journal::append(const std::vector<JournalEntry>& entries)
+{
+    if (entries.empty())
+        return;
+    const QString table = TableSchema::table(17).sqlTable;
+    QStringList columns{QStringLiteral("\"Date\""), QStringLiteral("\"Time\""), QStringLiteral("\"Password\"")};
+    QStringList marks{QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("?")};
+    for (int k = 1; k <= 17; ++k) {
+        columns << QStringLiteral("\"C%1\"").arg(k);
+        marks << QStringLiteral("?");
+    }
+    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+
+    // Another program may hold the file longer than one busy timeout (a long batch of its own); keep trying for a
+    // while rather than lose the entry. The write lock is taken at the start, so a retry repeats nothing half-done.
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        try {
+            m_db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+            try {
+                Statement st(m_db, sql);
+                for (const JournalEntry& e : entries) {
+                    st.reset();
+                    st.bind(1, orNull(e.date)).bind(2, orNull(e.time)).bind(3, orNull(e.password));
+                    for (int k = 0; k < 17; ++k)
+                        st.bind(4 + k, orNull(e.cells[static_cast<size_t>(k)]));
+                    st.run();
+                }
+                m_db.exec(QStringLiteral("COMMIT"));
+                return;
+            } catch (...) {
+                if (m_db.inTransaction())
+                    m_db.exec(QStringLiteral("ROLLBACK"));
+                throw;
+            }
+        } catch (const StoreError& e) {
+            if (e.kind() != StoreError::Kind::Locked || waited.elapsed() > RetryForMs)
+                throw;
+            QThread::msleep(10);
+        }
+    }
+}
+
+std::vector<JournalEntry> Journal::entries()
+{
+    QStringList columns{QStringLiteral("\"Date\""), QStringLiteral("\"Time\""), QStringLiteral("\"Password\"")};
+    for (int k = 1; k <= 17; ++k)
+        columns << QStringLiteral("\"C%1\"").arg(k);
+    Statement st(m_db, QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
+                           .arg(columns.join(QStringLiteral(", ")), TableSchema::table(17).sqlTable));
+    std::vector<JournalEntry> all;
+    while (st.step()) {
+        JournalEntry e;
+        e.date = st.text(0);
+        e.time = st.text(1);
+        e.password = st.text(2);
+        for (int k = 0; k < 17; ++k)
+            e.cells[static_cast<size_t>(k)] = st.text(3 + k);
+        all.push_back(std::move(e));
+    }
+    return all;
+}
+
+JournalBatch::~JournalBatch()
+{
+    try {
+        flush();
+    } catch (const StoreError&) {
+        // A destructor cannot report; callers that care call flush() themselves before.
+    }
+}
+
+void JournalBatch::add(const JournalEntry& entry)
+{
+    if (m_pending.empty())
+        m_since.start();
+    m_pending.push_back(entry);
+    if (static_cast<int>(m_pending.size()) >= GroupSize || m_since.elapsed() >= GroupMs)
+        flush();
+}
+
+void JournalBatch::flush()
+{
+    if (m_pending.empty())
+        return;
+    m_journal.append(m_pending);
+    m_pending.clear();
+}
+
+} // namespace karolix
