@@ -1,0 +1,308 @@
+#include "StoreFixture.h"
+
+#include "store/Journal.h"
+#include "store/StoreError.h"
+#include "store/TableFiles.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace karolix::test {
+namespace {
+
+using Kind = StoreError::Kind;
+
+QString cellsOf(const JournalEntry& e)
+{
+    QString s;
+    for (const QString& c : e.cells)
+        s += c.isEmpty() ? QStringLiteral(".") : c;
+    return s;
+}
+
+class DataModuleTest : public ModuleFixture
+{
+};
+
+TEST_F(DataModuleTest, ARunWritesItsStartAndEndMarks)
+{
+    const QDateTime started = QDateTime::currentDateTime().addSecs(-1);
+    EXPECT_TRUE(m_module->inputTracking());
+    for (int n = 1; n <= 17; ++n) {
+        EXPECT_TRUE(t(n).isActive()) << n;
+        EXPECT_EQ(t(n).objectName(), QStringLiteral("Table%1").arg(n));
+        EXPECT_EQ(m_module->table(QStringLiteral("Table%1").arg(n)), &t(n));
+    }
+    m_module->destroy();
+    const QDateTime ended = QDateTime::currentDateTime().addSecs(1);
+    EXPECT_FALSE(t(17).isActive());
+
+    Journal journal = Journal::open(dir(), std::nullopt);
+    const std::vector<JournalEntry> entries = journal.entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(cellsOf(entries[0]), "BEGIN............");
+    EXPECT_EQ(cellsOf(entries[1]), "END..............");
+    for (const JournalEntry& e : entries) {
+        EXPECT_EQ(e.password, "");
+        const QDateTime at(QDate::fromString(e.date, "yyyy-MM-dd"), QTime::fromString(e.time, "HH:mm:ss"));
+        EXPECT_TRUE(at.isValid()) << e.date.toStdString() << " " << e.time.toStdString();
+        EXPECT_GE(at, started.addMSecs(-started.time().msec()));
+        EXPECT_LE(at, ended);
+    }
+}
+
+TEST_F(DataModuleTest, ChangesTypedBeforeTheEndAreInTheTablesAtTheNextStart)
+{
+    t(4).edit();
+    t(4).setField("C1", "X");  // typed, never posted
+    const qint64 kod = addFirm("Lada");
+    t(1).setField("Firma", "Lada 2");
+    t(5).setField("Nation", "Russia");
+    m_module->destroy();
+
+    DataModule again;
+    again.setProgramDir(dir());
+    again.setTablePassword(std::nullopt);
+    again.create();
+    EXPECT_EQ(again.table(4)->asString("C1"), "X");
+    EXPECT_EQ(again.table(5)->asString("Nation"), "Russia");
+    ASSERT_TRUE(again.table(1)->locate("Kod", kod));
+    EXPECT_EQ(again.table(1)->asString("Firma"), "Lada 2");
+}
+
+TEST(DataModuleStart, WithoutTableFilesStopsAtTheFirstAndLeavesNoMark)
+{
+    QTemporaryDir empty;
+    DataModule module;
+    module.setProgramDir(empty.path());
+    module.setTablePassword(std::nullopt);
+    bool windowReady = false;
+    module.setWindowHook([&windowReady] { windowReady = true; });
+    try {
+        module.create();
+        ADD_FAILURE() << "started without tables";
+    } catch (const StoreError& e) {
+        EXPECT_EQ(e.kind(), Kind::Missing);
+        EXPECT_EQ(e.file(), "kar_firm.db");
+    }
+    EXPECT_FALSE(windowReady);
+    EXPECT_FALSE(module.inputTracking());
+    EXPECT_FALSE(module.table(17)->isActive());
+    EXPECT_THROW(module.destroy(), StoreError);  // no end mark can be written either
+    EXPECT_TRUE(QDir(empty.path()).entryList(QDir::Files).isEmpty());
+}
+
+TEST(DataModuleStart, ALaterMissingTableLeavesTheEarlierOnesOpen)
+{
+    QTemporaryDir tmp;
+    TableFiles::create(tmp.path(), std::nullopt);
+    QFile::remove(TableFiles::filePath(tmp.path(), 9));
+    DataModule module;
+    module.setProgramDir(tmp.path());
+    module.setTablePassword(std::nullopt);
+    EXPECT_THROW(module.create(), StoreError);
+    EXPECT_TRUE(module.table(8)->isActive());
+    EXPECT_FALSE(module.table(9)->isActive());
+    EXPECT_FALSE(module.table(17)->isActive());
+    EXPECT_FALSE(module.inputTracking());
+    module.table(4)->setField("C1", "Q");  // the open tables still work
+    EXPECT_THROW(module.destroy(), StoreError);
+    EXPECT_TRUE(Journal::open(tmp.path(), std::nullopt).entries().empty());
+}
+
+struct FilterCase
+{
+    const char* name;
+    QString operatorPassword;
+    QStringList before;  // passwords seen with the filter off ...
+    QStringList after;   // ... and on
+};
+
+class PasswordsFilter : public ModuleFixture, public ::testing::WithParamInterface<FilterCase>
+{
+};
+
+TEST_P(PasswordsFilter, ShowsOnlyTheOperatorsNonEmptyPasswordOnceSwitchedOn)
+{
+    const FilterCase& c = GetParam();
+    m_module->setOperatorPassword(c.operatorPassword);
+    Dataset& passwords = t(16);
+    for (const char* p : {"secret", "", "other"}) {
+        passwords.insert();
+        passwords.setField("Password", QString::fromLatin1(p));
+        passwords.post();
+    }
+    auto seen = [&passwords] {
+        QStringList s;
+        for (passwords.first(); !passwords.eof(); passwords.next())
+            s << passwords.asString("Password");
+        return s;
+    };
+    EXPECT_EQ(seen(), c.before);
+    m_module->setPasswordsFiltered(true);
+    EXPECT_EQ(seen(), c.after);
+    passwords.insert();  // a password added afterwards follows the same rule
+    passwords.setField("Password", c.operatorPassword);
+    passwords.post();
+    QStringList afterInsert = c.after;
+    if (!c.operatorPassword.isEmpty())
+        afterInsert << c.operatorPassword;
+    EXPECT_EQ(seen(), afterInsert);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operator, PasswordsFilter,
+    ::testing::Values(FilterCase{"EmptyOperatorPasswordSeesNothing", "", {"secret", "", "other"}, {}},
+                      FilterCase{"MatchingPassword", "secret", {"secret", "", "other"}, {"secret"}},
+                      FilterCase{"ComparedExactly", "Secret", {"secret", "", "other"}, {}}),
+    [](const ::testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.name); });
+
+class CascadeTest : public ModuleFixture
+{
+protected:
+    // A manufacturer with three classes of five codes each, and a neighbour that must stay untouched.
+    qint64 fill()
+    {
+        const qint64 neighbour = addFirm("Neighbour");
+        addClass(7);
+        addCode("AAA");
+        const qint64 kod = addFirm("Victim");
+        for (qint64 mask : {7, 8, 1016}) {
+            addClass(mask);
+            for (int i = 0; i < 5; ++i)
+                addCode(QStringLiteral("C%1_%2").arg(mask).arg(i));
+        }
+        t(11).insert();  // a picture one of its codes might point to
+        t(11).setField("P0", 1);
+        t(11).post();
+        m_neighbour = neighbour;
+        return kod;
+    }
+    qint64 m_neighbour = 0;
+};
+
+TEST_F(CascadeTest, DeletingAManufacturerDeletesItsClassesAndTheirCodes)
+{
+    const qint64 kod = fill();
+    t(1).locate("Kod", kod);
+    t(1).remove();
+    EXPECT_EQ(countWhere(2, kod), 0);
+    EXPECT_EQ(countWhere(3, kod), 0);
+    EXPECT_EQ(countWhere(2, m_neighbour), 1);
+    EXPECT_EQ(countWhere(3, m_neighbour), 1);
+    EXPECT_EQ(TableFiles::openTable(dir(), 11, std::nullopt).isOpen(), true);
+    EXPECT_EQ(t(1).recordCount(), 1);
+    EXPECT_EQ(*t(1).asInteger("Kod"), m_neighbour);
+    EXPECT_EQ(t(2).recordCount(), 1);
+    EXPECT_EQ(t(3).asString("Main"), "AAA");
+    t(5).setField("P0", 1);
+    t(5).post();
+    EXPECT_EQ(t(11).recordCount(), 1);  // pictures are not owned by codes
+}
+
+TEST_F(CascadeTest, DeletingAClassDeletesTheCodesOfItsPairSharedOrNot)
+{
+    const qint64 kod = addFirm("Lada");
+    addClass(7);
+    addCode("XTA");
+    addCode("XTB");
+    addClass(7);  // a second class with the same mask shares those codes
+    addClass(8);
+    addCode("9");
+    t(2).first();
+    ASSERT_EQ(t(3).recordCount(), 2);
+    t(2).remove();
+    EXPECT_EQ(countWhere(2, kod), 2);
+    EXPECT_EQ(countWhere(3, kod, 7), 0);
+    EXPECT_EQ(countWhere(3, kod, 8), 1);
+    EXPECT_EQ(*t(2).asInteger("Class"), 7);  // the twin is left, with no code
+    EXPECT_EQ(t(3).recordCount(), 0);
+
+    t(2).remove();  // an empty range deletes nothing more than the class
+    EXPECT_EQ(countWhere(2, kod), 1);
+    EXPECT_EQ(countWhere(3, kod, 8), 1);
+}
+
+TEST_F(CascadeTest, ACascadeThatFailsHalfWayChangesNothing)
+{
+    const qint64 kod = fill();
+    m_module->destroy();
+    {
+        // The file refuses to delete one code of the last class, after others have gone.
+        Database raw = rawConnection(3);
+        raw.exec("CREATE TRIGGER refuse BEFORE DELETE ON codes WHEN old.Main = 'C1016_2' "
+                 "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    }
+    m_module = std::make_unique<DataModule>();
+    m_module->setProgramDir(dir());
+    m_module->setTablePassword(std::nullopt);
+    m_module->create();
+    ASSERT_TRUE(t(1).locate("Kod", kod));
+    EXPECT_THROW(t(1).remove(), StoreError);
+    EXPECT_EQ(countWhere(2, kod), 3);
+    EXPECT_EQ(countWhere(3, kod), 15);
+    EXPECT_EQ(t(1).recordCount(), 2);
+    EXPECT_EQ(t(1).state(), Dataset::State::Browse);
+    EXPECT_EQ(*t(1).asInteger("Kod"), kod);
+    EXPECT_EQ(t(2).recordCount(), 3);  // the datasets show the rows that are still there
+    EXPECT_EQ(t(3).recordCount(), 5);
+}
+
+TEST_F(DataModuleTest, SnapshotFollowsOwnChangesAndThoseOfAnotherProgram)
+{
+    EXPECT_TRUE(m_module->referenceSet().manufacturers().empty());
+    const qint64 kod = addFirm("Lada");
+    addClass(7);
+    addCode("XTA", "NRussia");
+    {
+        const ReferenceSet& set = m_module->referenceSet();
+        ASSERT_EQ(set.manufacturers().size(), 1u);
+        EXPECT_EQ(set.manufacturers()[0].kod, kod);
+        ASSERT_EQ(set.manufacturers()[0].classes.size(), 1u);
+        const int group = set.manufacturers()[0].classes[0].codeGroup;
+        ASSERT_GE(group, 0);
+        EXPECT_EQ(set.codeGroups()[static_cast<size_t>(group)][0].main, "XTA");
+    }
+
+    {
+        ReferenceConnection other = TableFiles::openReference(dir(), std::nullopt);
+        Statement(other.database(), "INSERT INTO main.manufacturers (Firma) VALUES ('GAZ')").run();
+    }
+    const ReferenceSet& set = m_module->referenceSet();
+    ASSERT_EQ(set.manufacturers().size(), 2u);
+    EXPECT_EQ(set.manufacturers()[1].firma, "GAZ");
+    EXPECT_EQ(t(1).recordCount(), 2);  // the dataset was re-read with it
+
+    t(1).first();
+    t(1).remove();
+    EXPECT_EQ(m_module->referenceSet().manufacturers().size(), 1u);
+}
+
+TEST_F(DataModuleTest, PositionReferenceLeavesTheCursorsWhereTheWalkStopped)
+{
+    addFirm("First");
+    addClass(7);
+    addCode("AAA");
+    const qint64 second = addFirm("Second");
+    addClass(8);
+    addCode("1");
+    addClass(7);
+    addCode("XTA");
+    addCode("XTB");
+    addCode("XTC");
+    const ReferenceSet& set = m_module->referenceSet();
+    m_module->positionReference(WalkPosition{1, 0, 2});
+    EXPECT_EQ(*t(1).asInteger("Kod"), second);
+    EXPECT_EQ(*t(2).asInteger("Class"), 7);  // classes by mask: 7 before 8
+    EXPECT_EQ(t(3).asString("Main"), "XTC");
+    const auto& cls = set.manufacturers()[1].classes[0];
+    EXPECT_EQ(set.codeGroups()[static_cast<size_t>(cls.codeGroup)][2].main, t(3).asString("Main"));
+
+    m_module->positionReference(WalkPosition{-1, -1, -1});  // the walk ran past the last manufacturer
+    EXPECT_EQ(*t(1).asInteger("Kod"), second);
+    EXPECT_EQ(t(2).recNo(), 0);
+}
+
+} // namespace
+} // namespace karolix::test

@@ -1,0 +1,109 @@
+#include "StoreFixture.h"
+
+#include "store/Journal.h"
+#include "store/TableFiles.h"
+
+#include <QThread>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace karolix::test {
+namespace {
+
+class JournalTest : public StoreFixture
+{
+protected:
+    qint64 committedRows() const
+    {
+        Database db = TableFiles::openTable(dir(), 17, std::nullopt);
+        Statement st(db, "SELECT count(*) FROM journal");
+        st.step();
+        return st.int64(0);
+    }
+};
+
+TEST_F(JournalTest, EntriesComeBackInOrderWithEmptyCellsEmpty)
+{
+    Journal journal = Journal::open(dir(), std::nullopt);
+    const QDateTime when(QDate(2026, 12, 16), QTime(9, 5, 7));
+    journal.append(JournalEntry::startMark("", when));
+    journal.append(JournalEntry::lookup(QStringList{"X", "T", "A", "2"}, "op", when));
+    journal.append(JournalEntry::lookup(QString("XTA21099043456789").split("", Qt::SkipEmptyParts), "", when));
+    journal.append(JournalEntry::endMark("", when));
+    const std::vector<JournalEntry> entries = journal.entries();
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries[0], JournalEntry::startMark("", when));
+    EXPECT_EQ(entries[0].cells[4], "N");
+    EXPECT_EQ(entries[0].cells[5], "");
+    EXPECT_EQ(entries[1].date, "2026-12-16");
+    EXPECT_EQ(entries[1].time, "09:05:07");
+    EXPECT_EQ(entries[1].password, "op");
+    EXPECT_EQ(entries[1].cells[3], "2");
+    EXPECT_EQ(entries[1].cells[16], "");
+    EXPECT_EQ(entries[2].cells[16], "9");
+    EXPECT_EQ(entries[3].cells[2], "D");
+}
+
+TEST_F(JournalTest, ABatchCommitsInGroupsAndTheRestOnFlush)
+{
+    Journal journal = Journal::open(dir(), std::nullopt);
+    {
+        JournalBatch batch(journal);
+        for (int i = 0; i < 2500; ++i)
+            batch.add(JournalEntry::lookup({QString::number(i % 10)}, ""));
+        EXPECT_EQ(committedRows(), 2000);  // another connection sees the finished groups
+        EXPECT_EQ(batch.pending(), 500);
+        batch.flush();
+        EXPECT_EQ(committedRows(), 2500);
+
+        batch.add(JournalEntry::lookup({"A"}, ""));
+        QThread::msleep(JournalBatch::GroupMs + 100);
+        batch.add(JournalEntry::lookup({"B"}, ""));  // a second later the waiting group goes out
+        EXPECT_EQ(committedRows(), 2502);
+        batch.add(JournalEntry::lookup({"C"}, ""));
+    }  // and what is left, at the end
+    EXPECT_EQ(committedRows(), 2503);
+}
+
+TEST_F(JournalTest, TwoProgramsAppendingAtOnceLoseNoEntry)
+{
+    constexpr int PerProcess = 300;
+    std::vector<pid_t> children;
+    for (const char* who : {"A", "B"}) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int status = 0;
+            try {
+                Journal journal = Journal::open(dir(), std::nullopt);
+                for (int i = 0; i < PerProcess; ++i) {
+                    const QString n = QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
+                    journal.append(JournalEntry::lookup({n.mid(0, 1), n.mid(1, 1), n.mid(2, 1)},
+                                                        QString::fromLatin1(who)));
+                }
+            } catch (...) {
+                status = 1;
+            }
+            _exit(status);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = -1;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    std::map<QString, std::vector<int>> seen;
+    for (const JournalEntry& e : Journal::open(dir(), std::nullopt).entries())
+        seen[e.password].push_back((e.cells[0] + e.cells[1] + e.cells[2]).toInt());
+    ASSERT_EQ(seen.size(), 2u);
+    for (const auto& [who, numbers] : seen) {
+        ASSERT_EQ(numbers.size(), static_cast<size_t>(PerProcess)) << who.toStdString();
+        for (int i = 0; i < PerProcess; ++i)
+            EXPECT_EQ(numbers[static_cast<size_t>(i)], i) << who.toStdString();
+    }
+}
+
+} // namespace
+} // namespace karolix::test

@@ -1,0 +1,249 @@
+#include "StoreFixture.h"
+
+#include "store/StoreError.h"
+#include "store/TableFiles.h"
+#include "store/TableSchema.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <thread>
+
+namespace karolix::test {
+namespace {
+
+using Kind = StoreError::Kind;
+
+TEST(TableFilesNames, SeventeenFilesInTableOrderWithTheirLetterCase)
+{
+    const QStringList expected{"kar_firm.db", "kar_clas.db", "kar_main.db", "kar_inp.db",  "kar_res.DB",  "kar_pic1.db",
+                               "kar_pic2.db", "kar_pic3.db", "kar_pic4.db", "kar_pic5.db", "kar_pic0.DB", "kar_pic6.DB",
+                               "kar_pic7.DB", "kar_pic8.DB", "kar_pic9.DB", "kar_sap.DB",  "kar_out.DB"};
+    EXPECT_EQ(TableFiles::fileNames(), expected);
+}
+
+TEST(TableFilesCreate, MakesEveryFileAndEachOpensAsItsOwnTable)
+{
+    QTemporaryDir tmp;
+    const QString dir = tmp.filePath("new/sub");  // a directory that does not exist yet
+    TableFiles::create(dir, std::nullopt);
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files), [] {
+        QStringList names = TableFiles::fileNames();
+        names.sort();
+        return names;
+    }());
+    for (int n = 4; n <= 17; ++n)
+        EXPECT_NO_THROW(TableFiles::openTable(dir, n, std::nullopt)) << n;
+    ReferenceConnection ref = TableFiles::openReference(dir, std::nullopt);
+    EXPECT_TRUE(ref.isOpen());
+}
+
+TEST(TableFilesCreate, RefusesADirectoryHoldingAnyTableFileAndWritesNothing)
+{
+    for (const char* present : {"kar_firm.db", "kar_res.DB", "kar_out.DB"}) {
+        QTemporaryDir tmp;
+        QFile f(tmp.filePath(QString::fromLatin1(present)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep me");
+        f.close();
+        try {
+            TableFiles::create(tmp.path(), std::nullopt);
+            ADD_FAILURE() << "created over " << present;
+        } catch (const StoreError& e) {
+            EXPECT_EQ(e.kind(), Kind::Usage) << present;
+            EXPECT_EQ(e.file(), QString::fromLatin1(present));
+            EXPECT_TRUE(e.message().contains(QString::fromLatin1(present))) << e.message().toStdString();
+        }
+        EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList{QString::fromLatin1(present)}) << present;
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("keep me"));
+    }
+}
+
+TEST(TableFilesCreate, EncryptedFilesOpenOnlyUnderTheirPassword)
+{
+    QTemporaryDir tmp;
+    TableFiles::create(tmp.path(), QStringLiteral("K7ARO1IX2PASSW0"));
+    EXPECT_NO_THROW(TableFiles::openReference(tmp.path(), QStringLiteral("K7ARO1IX2PASSW0")));
+    EXPECT_NO_THROW(TableFiles::openTable(tmp.path(), 17, QStringLiteral("K7ARO1IX2PASSW0")));
+    for (const std::optional<QString>& wrong : {std::optional<QString>(), std::optional<QString>(QString("OTHER"))}) {
+        try {
+            TableFiles::openTable(tmp.path(), 5, wrong);
+            ADD_FAILURE() << "opened with a wrong password";
+        } catch (const StoreError& e) {
+            EXPECT_EQ(e.kind(), Kind::WrongPassword);
+            EXPECT_EQ(e.message(), QStringLiteral("wrong table password, or not a table file: kar_res.DB"));
+        }
+    }
+    // The key must really be used: the bytes of an encrypted file do not carry the SQLite header.
+    QFile f(TableFiles::filePath(tmp.path(), 1));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(f.read(16).startsWith("SQLite format 3"));
+}
+
+// A broken directory, how it is opened, and the error that must come back.
+struct OpenFailure
+{
+    const char* name;
+    std::function<void(StoreFixture&)> breakIt;
+    std::function<void(const QString& dir)> open;
+    Kind kind;
+    const char* file;
+};
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+void openReference(const QString& dir)
+{
+    TableFiles::openReference(dir, std::nullopt, 200);
+}
+
+std::function<void(const QString&)> openTable(int number, std::optional<QString> password = std::nullopt)
+{
+    return [number, password](const QString& dir) { TableFiles::openTable(dir, number, password, 200); };
+}
+
+class TableFilesOpen : public StoreFixture, public ::testing::WithParamInterface<OpenFailure>
+{
+};
+
+TEST_P(TableFilesOpen, FailsNamingTheFileAndChangesNothing)
+{
+    const OpenFailure& c = GetParam();
+    c.breakIt(*this);
+    const auto before = snapshotFiles();
+    try {
+        c.open(dir());
+        ADD_FAILURE() << "opened a broken directory";
+    } catch (const StoreError& e) {
+        EXPECT_EQ(e.kind(), c.kind) << e.message().toStdString();
+        EXPECT_EQ(e.file(), QString::fromLatin1(c.file));
+        EXPECT_TRUE(e.message().contains(QString::fromLatin1(c.file))) << e.message().toStdString();
+    }
+    EXPECT_EQ(snapshotFiles(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Broken, TableFilesOpen,
+    ::testing::Values(
+        OpenFailure{"MissingDetailOfTheReference", [](StoreFixture& f) { QFile::remove(f.path(2)); }, openReference,
+                    Kind::Missing, "kar_clas.db"},
+        OpenFailure{"MissingJournal", [](StoreFixture& f) { QFile::remove(f.path(17)); }, openTable(17), Kind::Missing,
+                    "kar_out.DB"},
+        OpenFailure{"PasswordGivenForPlainFile", [](StoreFixture&) {}, openTable(5, QStringLiteral("SECRET")),
+                    Kind::WrongPassword, "kar_res.DB"},
+        OpenFailure{"GarbageBytes",
+                    [](StoreFixture& f) { writeFile(f.path(16), QByteArray(4096, '\x5a')); }, openTable(16),
+                    Kind::WrongPassword, "kar_sap.DB"},
+        OpenFailure{"ForeignDatabase",
+                    [](StoreFixture& f) {
+                        QFile::remove(f.path(3));
+                        Database db = Database::open(f.path(3), true);
+                        db.exec("CREATE TABLE notes (x TEXT)");
+                    },
+                    openReference, Kind::Invalid, "kar_main.db"},
+        OpenFailure{"ManufacturersFileInPlaceOfClasses",
+                    [](StoreFixture& f) {
+                        QFile::remove(f.path(2));
+                        QFile::copy(f.path(1), f.path(2));
+                    },
+                    openReference, Kind::Invalid, "kar_clas.db"},
+        OpenFailure{"EmptyFile", [](StoreFixture& f) { writeFile(f.path(4), {}); }, openTable(4), Kind::Invalid,
+                    "kar_inp.db"}),
+    [](const ::testing::TestParamInfo<OpenFailure>& info) { return std::string(info.param.name); });
+
+class TableFilesLocked : public StoreFixture
+{
+};
+
+TEST_F(TableFilesLocked, OpeningALockedFileFailsAfterTheBusyTimeoutNamingIt)
+{
+    for (int number : {2, 16}) {
+        Database holder = rawConnection(number);
+        holder.exec("BEGIN EXCLUSIVE");
+        const auto before = snapshotFiles();
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            if (number == 2)
+                TableFiles::openReference(dir(), std::nullopt, 150);
+            else
+                TableFiles::openTable(dir(), number, std::nullopt, 150);
+            ADD_FAILURE() << "opened a locked file";
+        } catch (const StoreError& e) {
+            EXPECT_EQ(e.kind(), Kind::Locked) << e.message().toStdString();
+            EXPECT_EQ(e.file(), TableSchema::table(number).fileName);
+            EXPECT_TRUE(e.message().contains(TableSchema::table(number).fileName)) << e.message().toStdString();
+        }
+        EXPECT_GE(timer.elapsed(), 100);  // it waited before giving up
+        EXPECT_EQ(snapshotFiles(), before);
+        holder.exec("ROLLBACK");
+    }
+}
+
+TEST_F(TableFilesLocked, AWriterWaitsForALockToBeReleased)
+{
+    Database holder = rawConnection(17);
+    holder.exec("BEGIN EXCLUSIVE");
+    std::thread release([&holder] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        holder.exec("COMMIT");
+    });
+    QElapsedTimer timer;
+    timer.start();
+    Database db = TableFiles::openTable(dir(), 17, std::nullopt);  // default busy timeout of several seconds
+    Statement insert(db, "INSERT INTO journal (C1) VALUES (?)");
+    insert.bind(1, QStringLiteral("X")).run();
+    release.join();
+    EXPECT_GE(timer.elapsed(), 250);
+    Statement count(db, "SELECT count(*) FROM journal");
+    ASSERT_TRUE(count.step());
+    EXPECT_EQ(count.int64(0), 1);
+}
+
+class ReferenceTransaction : public StoreFixture
+{
+};
+
+TEST_F(ReferenceTransaction, ChangesToTheThreeFilesCommitOrRollBackTogether)
+{
+    auto insertAll = [](ReferenceConnection& ref) {
+        Statement(ref.database(), "INSERT INTO main.manufacturers (Firma) VALUES ('A')").run();
+        Statement(ref.database(), "INSERT INTO clas.classes (Kod, Class) VALUES (1, 7)").run();
+        Statement(ref.database(), "INSERT INTO codes.codes (Kod, Class, Main) VALUES (1, 7, 'XTA')").run();
+    };
+    auto counts = [this] {
+        ReferenceConnection ref = TableFiles::openReference(dir(), std::nullopt);
+        std::vector<qint64> n;
+        for (int t = 1; t <= 3; ++t) {
+            Statement st(ref.database(), QStringLiteral("SELECT count(*) FROM %1").arg(ReferenceConnection::qualifiedTable(t)));
+            st.step();
+            n.push_back(st.int64(0));
+        }
+        return n;
+    };
+    {
+        ReferenceConnection ref = TableFiles::openReference(dir(), std::nullopt);
+        ReferenceConnection::Transaction tx(ref);
+        insertAll(ref);
+    }  // dropped without commit
+    EXPECT_EQ(counts(), (std::vector<qint64>{0, 0, 0}));
+    {
+        ReferenceConnection ref = TableFiles::openReference(dir(), std::nullopt);
+        ReferenceConnection::Transaction tx(ref);
+        insertAll(ref);
+        tx.commit();
+    }
+    EXPECT_EQ(counts(), (std::vector<qint64>{1, 1, 1}));
+}
+
+} // namespace
+} // namespace karolix::test
