@@ -80,7 +80,9 @@ Dataset::Dataset(std::shared_ptr<Database> db, const TableDef& table, QString sq
 
 Dataset::~Dataset()
 {
-    setMaster(nullptr, {}, {});
+    // Only unlink: re-reading a range here could meet a closed connection, and a destructor must not throw.
+    if (m_master)
+        std::erase(m_master->m_details, this);
     for (Dataset* detail : m_details)
         detail->m_master = nullptr;
 }
@@ -676,7 +678,9 @@ void Dataset::post()
     emit stateChanged(m_state);
     emit modified();
     emit dataChanged(QString());
-    notifyDetails(false);
+    // Details are re-read after every post of their master, as the tables they show may have changed meanwhile
+    // (the pictures follow each posted result).
+    notifyDetails(true);
 }
 
 void Dataset::cancel()

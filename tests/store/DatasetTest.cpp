@@ -195,6 +195,19 @@ TEST_F(DatasetTest, PictureTablesShowTheRecordsOfTheResultsPictureNumber)
     result.post();
     EXPECT_EQ(pictures.recordCount(), 0);
     EXPECT_TRUE(pictures.blob("Pic3").isEmpty());
+
+    // Each post of the result re-reads the pictures, even with the same number (another program added one).
+    result.setField("P3", 12);
+    result.post();
+    {
+        Database other = TableFiles::openTable(dir(), 8, std::nullopt);
+        Statement(other, "INSERT INTO pictures (P3, Pic3) VALUES (12, x'424d')").run();
+    }
+    QSignalSpy changed(&pictures, &Dataset::dataChanged);
+    result.edit();
+    result.post();
+    EXPECT_EQ(pictures.recordCount(), 3);
+    EXPECT_GE(changed.count(), 1);
 }
 
 TEST_F(DatasetTest, FieldsByPlaceStartWithTheLeadingFieldOfTheInputTable)

@@ -156,6 +156,25 @@ INSTANTIATE_TEST_SUITE_P(
                         QFile::copy(f.path(1), f.path(2));
                     },
                     openReference, Kind::Invalid, "kar_clas.db"},
+        OpenFailure{"DetailUnderAnotherPassword",
+                    [](StoreFixture& f) {
+                        QTemporaryDir other;
+                        TableFiles::create(other.path(), QStringLiteral("OTHER"));
+                        QFile::remove(f.path(3));
+                        QFile::copy(TableFiles::filePath(other.path(), 3), f.path(3));
+                    },
+                    openReference, Kind::WrongPassword, "kar_main.db"},
+        OpenFailure{"DamagedPages",
+                    [](StoreFixture& f) {
+                        QFile file(f.path(5));
+                        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+                        const QByteArray header = file.read(100);
+                        const int pageSize = (static_cast<uchar>(header[16]) << 8) | static_cast<uchar>(header[17]);
+                        ASSERT_GT(file.size(), pageSize);
+                        file.seek(pageSize);  // everything after the first page
+                        file.write(QByteArray(static_cast<int>(file.size()) - pageSize, '\xff'));
+                    },
+                    openTable(5), Kind::Damaged, "kar_res.DB"},
         OpenFailure{"EmptyFile", [](StoreFixture& f) { writeFile(f.path(4), {}); }, openTable(4), Kind::Invalid,
                     "kar_inp.db"}),
     [](const ::testing::TestParamInfo<OpenFailure>& info) { return std::string(info.param.name); });
