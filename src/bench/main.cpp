@@ -1,4 +1,169 @@
-int main()
+// karolix-bench: how fast the identification engine answers, against the plain walk it must agree with.
+//
+//   karolix-bench [DATA_DIR] [--dump OUT_DIR]
+//
+// DATA_DIR holds the WMI fact tables (default: the project's shared data folder). With --dump the synthetic
+// reference set is written to OUT_DIR/reference.json (the reference dump) and the VINs to OUT_DIR/vins.txt, one a
+// line, so that `karolix-cli identify --json - < OUT_DIR/vins.txt` can be timed end to end on an imported copy.
+
+#include "bench/SyntheticReference.h"
+#include "engine/Identify.h"
+#include "engine/LangCode.h"
+#include "store/ReferenceDump.h"
+#include "store/StoreError.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSaveFile>
+#include <QStringList>
+
+#include <chrono>
+#include <cstdio>
+
+using namespace karolix;
+
+namespace {
+
+constexpr int vinCount = 100000;
+constexpr int plainLimit = 2000;        // the plain walk is timed on this many VINs and extrapolated
+constexpr double plainSeconds = 30.0;   // ... or on as many as it manages in this time
+constexpr int engineRounds = 3;
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start)
 {
-    return 0;
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void report(const char* label, int vins, double seconds, const char* note)
+{
+    std::printf("%-8s %9.0f VINs/s  %10.1f ns/VIN  (%d VINs in %.3f s%s)\n", label, vins / seconds,
+                seconds * 1e9 / vins, vins, seconds, note);
+}
+
+bool writeVins(const QString& path, const std::vector<Cells>& vins, QString& error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        error = QStringLiteral("%1: cannot write it (%2).").arg(path, file.errorString());
+        return false;
+    }
+    QByteArray text;
+    for (const Cells& cells : vins)
+        text += SyntheticReference::vinText(cells).toLatin1() + '\n';
+    file.write(text);
+    if (!file.commit()) {
+        error = QStringLiteral("%1: cannot write it (%2).").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+int usage()
+{
+    std::fprintf(stderr, "usage: karolix-bench [DATA_DIR] [--dump OUT_DIR]\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QString dataDir = QStringLiteral(KAROLIX_SOURCE_DIR "/../shared/data");
+    QString dumpDir;
+    const QStringList args = app.arguments().mid(1);
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--dump")) {
+            if (i + 1 >= args.size())
+                return usage();
+            dumpDir = args[++i];
+        } else if (args[i] == QLatin1String("--help") || args[i] == QLatin1String("-h")) {
+            usage();
+            return 0;
+        } else if (args[i].startsWith(u'-')) {
+            return usage();
+        } else {
+            dataDir = args[i];
+        }
+    }
+
+    SyntheticReference synthetic;
+    QString error;
+    if (!synthetic.load(QDir::cleanPath(dataDir), error)) {
+        std::fprintf(stderr, "karolix-bench: %s\n", qPrintable(error));
+        return 2;
+    }
+    const ReferenceData& data = synthetic.data();
+    const auto buildStart = Clock::now();
+    const ReferenceSet reference = ReferenceSet::build(data.manufacturers, data.classes, data.codes);
+    const double buildSeconds = secondsSince(buildStart);
+    const std::vector<Cells> vins = synthetic.makeVins(vinCount, 0.9, 1);
+
+    std::printf("reference set: %d manufacturers, %zu classes, %zu codes from %s (built in %.1f ms)\n",
+                synthetic.manufacturerCount(), data.classes.size(), data.codes.size(),
+                qPrintable(QDir::cleanPath(dataDir)), buildSeconds * 1e3);
+    std::printf("VINs: %d, 90%% beginning with a known identifier, the rest unknown; manufacturers by Kod, Russian\n",
+                vinCount);
+
+    if (!dumpDir.isEmpty()) {
+        try {
+            ReferenceDump::save(dumpDir, data);
+        } catch (const StoreError& e) {
+            std::fprintf(stderr, "karolix-bench: %s\n", qPrintable(e.message()));
+            return 1;
+        }
+        if (!writeVins(QDir(dumpDir).filePath(QStringLiteral("vins.txt")), vins, error)) {
+            std::fprintf(stderr, "karolix-bench: %s\n", qPrintable(error));
+            return 1;
+        }
+        std::printf("wrote %s and %s\n", qPrintable(QDir(dumpDir).filePath(QLatin1String(ReferenceDump::FileName))),
+                    qPrintable(QDir(dumpDir).filePath(QStringLiteral("vins.txt"))));
+    }
+
+    const Options options{LangCode::Russian, false};
+
+    // The plain walk: far too slow for all VINs, so it is timed on the first ones and the figure extrapolated.
+    std::vector<Outcome> plainOutcomes;
+    const auto plainStart = Clock::now();
+    for (int v = 0; v < plainLimit && v < int(vins.size()); ++v) {
+        plainOutcomes.push_back(identifyPlain(reference, vins[v], options));
+        if (secondsSince(plainStart) > plainSeconds)
+            break;
+    }
+    const double plainTime = secondsSince(plainStart);
+    const int plainDone = int(plainOutcomes.size());
+
+    // The shipped engine over every VIN, best of a few rounds.
+    double best = 0;
+    int identified = 0;
+    int journalled = 0;
+    for (int round = 0; round < engineRounds; ++round) {
+        identified = 0;
+        journalled = 0;
+        const auto start = Clock::now();
+        for (const Cells& cells : vins) {
+            const Outcome outcome = identify(reference, cells, options);
+            identified += outcome.identified ? 1 : 0;
+            journalled += outcome.journal ? 1 : 0;
+        }
+        const double seconds = secondsSince(start);
+        if (round == 0 || seconds < best)
+            best = seconds;
+    }
+
+    int agree = 0;
+    for (int v = 0; v < plainDone; ++v)
+        agree += identify(reference, vins[v], options) == plainOutcomes[v] ? 1 : 0;
+
+    char note[96];
+    std::snprintf(note, sizeof note, "; extrapolated from the first %d, the whole set would take %.1f s", plainDone,
+                  plainTime / plainDone * vinCount);
+    report("plain", plainDone, plainTime, note);
+    report("engine", vinCount, best, ", best of 3 rounds");
+    std::printf("speed-up: %.0fx; identified %d of %d, journalled %d\n", (plainTime / plainDone) / (best / vinCount),
+                identified, vinCount, journalled);
+    std::printf("engine and plain walk agree on %d of %d VINs\n", agree, plainDone);
+    return agree == plainDone ? 0 : 1;
 }

@@ -37,7 +37,14 @@ void IdentificationWalk::ClearResult()
 void IdentificationWalk::moveToManufacturer(int manufacturer)
 {
     m_position.manufacturer = manufacturer;
-    moveToClass(m_reference.manufacturers()[manufacturer].classes.empty() ? -1 : 0);
+    if (m_records == Records::Compiled) {
+        const ReferenceIndex::Manufacturer& maker = m_reference.index().manufacturer(manufacturer);
+        m_firstClass = maker.firstClass;
+        m_classCount = maker.classCount;
+    } else {
+        m_classCount = int(m_reference.manufacturers()[manufacturer].classes.size());
+    }
+    moveToClass(m_classCount == 0 ? -1 : 0);
 }
 
 void IdentificationWalk::moveToClass(int classIndex)
@@ -45,11 +52,25 @@ void IdentificationWalk::moveToClass(int classIndex)
     m_position.classIndex = classIndex;
     if (classIndex < 0) {
         m_codeGroup = -1;
-        m_position.code = -1;
-        return;
+        m_codeCount = 0;
+    } else if (m_records == Records::Compiled) {
+        const ReferenceIndex::Class& cls = m_reference.index().classAt(m_firstClass + classIndex);
+        m_firstCode = cls.firstCode;
+        m_codeCount = cls.codeCount;
+    } else {
+        m_codeGroup = m_reference.manufacturers()[m_position.manufacturer].classes[classIndex].codeGroup;
+        m_codeCount = int(m_reference.codeGroups()[m_codeGroup].size());
     }
-    m_codeGroup = m_reference.manufacturers()[m_position.manufacturer].classes[classIndex].codeGroup;
-    m_position.code = m_reference.codeGroups()[m_codeGroup].empty() ? -1 : 0;
+    m_position.code = m_codeCount == 0 ? -1 : 0;
+}
+
+std::optional<qint32> IdentificationWalk::classMask(int classIndex) const
+{
+    if (m_records == Records::Compiled) {
+        const ReferenceIndex::Class& cls = m_reference.index().classAt(m_firstClass + classIndex);
+        return cls.blank ? std::nullopt : std::optional<qint32>(cls.mask);
+    }
+    return m_reference.manufacturers()[m_position.manufacturer].classes[classIndex].mask;
 }
 
 bool IdentificationWalk::IdentifyVehicle(const std::vector<int>& order)
@@ -73,16 +94,15 @@ bool IdentificationWalk::IdentifyVehicle(const std::vector<int>& order)
 
 bool IdentificationWalk::WalkClasses()
 {
-    const auto& classes = m_reference.manufacturers()[m_position.manufacturer].classes;
-    if (classes.empty())
+    if (m_classCount == 0)
         return false;
-    if (!classes[m_position.classIndex].mask)
+    if (!classMask(m_position.classIndex))
         return false;
     moveToClass(0);
-    const size_t count = classes.size();
-    for (size_t step = 0; step < count; ++step) {
+    const int count = m_classCount;
+    for (int step = 0; step < count; ++step) {
         // Only a first class can be blank (blank masks sort first); a blank one read as a number is 0.
-        const qint32 mask = classes[m_position.classIndex].mask.value_or(0);
+        const qint32 mask = classMask(m_position.classIndex).value_or(0);
         gatherMatchChars(mask);
         if (!MatchCodes()) {
             if (!(m_pos1Done && m_pos2Done && m_pos3Done))
@@ -95,7 +115,7 @@ bool IdentificationWalk::WalkClasses()
             m_pos2Done = true;
         if (mask & 4)
             m_pos3Done = true;
-        if (size_t(m_position.classIndex) + 1 < count)
+        if (m_position.classIndex + 1 < count)
             moveToClass(m_position.classIndex + 1);
     }
     return true;
@@ -119,37 +139,45 @@ void IdentificationWalk::setMatchChars(QStringView matchChars)
     m_matchChars.append(matchChars.data(), matchChars.size());
 }
 
-int IdentificationWalk::wildcardsOf(int code) const
+bool IdentificationWalk::patternFits(int code, int wildcards) const
 {
-    if (m_records == Records::Compiled)
-        return m_reference.index().codes(m_codeGroup)[code].wildcards;
-    return wildcardCount(m_reference.codeGroups()[m_codeGroup][code].main);
+    if (m_records == Records::Compiled) {
+        const ReferenceIndex::Code& compiled = m_reference.index().codeAt(m_firstCode + code);
+        return compiled.wildcards == wildcards && PatternMatches(*compiled.main, matchChars());
+    }
+    const QString& main = m_reference.codeGroups()[m_codeGroup][code].main;
+    return wildcardCount(main) == wildcards && PatternMatches(main, matchChars());
 }
 
 void IdentificationWalk::applyRecord(int code)
 {
-    if (m_records == Records::Compiled)
-        m_reference.index().codes(m_codeGroup)[code].record.apply(m_serial, m_result);
-    else
+    if (m_records == Records::Compiled) {
+        const ReferenceIndex& index = m_reference.index();
+        index.records().apply(index.codeAt(m_firstCode + code).record, m_serial, m_result);
+    } else {
         ApplyCodeRecord(m_reference.codeGroups()[m_codeGroup][code].memo, m_serialChars, m_result);
+    }
 }
 
 bool IdentificationWalk::codeFitsPassOne(int code)
 {
-    const QString& main = m_reference.codeGroups()[m_codeGroup][code].main;
-    if (QStringView(main) == matchChars()) {
-        applyRecord(code);
-        return true;
-    }
+    bool fits;
     bool checkDigit;
     bool modelYear;
     if (m_records == Records::Compiled) {
-        const auto& compiled = m_reference.index().codes(m_codeGroup)[code];
+        const ReferenceIndex::Code& compiled = m_reference.index().codeAt(m_firstCode + code);
+        fits = compiled.equals(matchChars());
         checkDigit = compiled.checkDigit;
         modelYear = compiled.modelYear;
     } else {
+        const QString& main = m_reference.codeGroups()[m_codeGroup][code].main;
+        fits = QStringView(main) == matchChars();
         checkDigit = main == checkDigitCode;
         modelYear = main == modelYearCode;
+    }
+    if (fits) {
+        applyRecord(code);
+        return true;
     }
     if (checkDigit) {
         m_checkDigitWanted = true;
@@ -164,10 +192,7 @@ bool IdentificationWalk::codeFitsPassOne(int code)
 
 bool IdentificationWalk::MatchCodes()
 {
-    if (m_codeGroup < 0)
-        return false;
-    const auto& codes = m_reference.codeGroups()[m_codeGroup];
-    const int count = int(codes.size());
+    const int count = m_codeCount;
     if (count == 0)
         return false;
 
@@ -181,8 +206,7 @@ bool IdentificationWalk::MatchCodes()
     }
     for (int wildcards = 1; wildcards <= 2; ++wildcards) {
         for (m_position.code = 0;; ++m_position.code) {
-            if (wildcardsOf(m_position.code) == wildcards &&
-                PatternMatches(codes[m_position.code].main, matchChars())) {
+            if (patternFits(m_position.code, wildcards)) {
                 applyRecord(m_position.code);
                 return true;
             }

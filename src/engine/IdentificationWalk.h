@@ -9,6 +9,8 @@
 #include <QString>
 #include <QVarLengthArray>
 
+#include <optional>
+
 #include <vector>
 
 namespace karolix {
@@ -54,10 +56,11 @@ public:
 
 private:
     void moveToClass(int classIndex);
+    std::optional<qint32> classMask(int classIndex) const;
     void reportMismatch(qint32 mask);
     void applyRecord(int code);
     bool codeFitsPassOne(int code);
-    int wildcardsOf(int code) const;
+    bool patternFits(int code, int wildcards) const;
 
     const ReferenceSet& m_reference;
     const Cells& m_cells;
@@ -75,7 +78,11 @@ private:
     int m_mismatchLines = 0;
     ResultRecord m_result;
     WalkPosition m_position;
-    int m_codeGroup = -1;  // code group of the current class
+    int m_classCount = 0;  // classes of the current manufacturer
+    int m_codeCount = 0;   // codes of the current class
+    int m_codeGroup = -1;  // plain walk: code group of the current class
+    int m_firstClass = 0;  // compiled: the current manufacturer's classes and the current class's codes in the
+    int m_firstCode = 0;   // reference index's flat arrays
 };
 
 } // namespace karolix

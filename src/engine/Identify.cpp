@@ -46,12 +46,6 @@ bool hasLongCell(const Cells& cells)
     return false;
 }
 
-// One sorted list of candidate ranks; the candidates of a VIN are the union of a few such lists.
-struct RankSource
-{
-    const int* next;
-    const int* end;
-};
 
 } // namespace
 
@@ -72,29 +66,30 @@ Outcome identify(const ReferenceSet& reference, const Cells& cells, const Option
     const ReferenceIndex& index = reference.index();
     IdentificationWalk walk(reference, cells, options.langCode, IdentificationWalk::Records::Compiled);
 
-    QVarLengthArray<RankSource, 8> sources;
+    // The candidates of this VIN: a few lists, each in ascending rank, merged as they are walked.
+    QVarLengthArray<ReferenceIndex::Span, 8> sources;
     const auto& masks = index.firstMasks();
     for (int slot = 0; slot < int(masks.size()); ++slot) {
         walk.gatherMatchChars(masks[slot]);
-        if (const ReferenceIndex::Ranks* ranks = index.lookup(slot, walk.matchChars(), options.sortByName))
-            sources.append(RankSource{ranks->data(), ranks->data() + ranks->size()});
+        const ReferenceIndex::Span span = index.lookup(slot, walk.matchChars(), options.sortByName);
+        if (span.begin != span.end)
+            sources.append(span);
     }
-    const ReferenceIndex::Ranks& always = index.alwaysCandidates(options.sortByName);
-    if (!always.empty())
-        sources.append(RankSource{always.data(), always.data() + always.size()});
+    const ReferenceIndex::Span always = index.alwaysCandidates(options.sortByName);
+    if (always.begin != always.end)
+        sources.append(always);
 
     walk.ClearResult();
     // Candidates in the order in force; every manufacturer in between would give up at its first class.
     for (;;) {
-        RankSource* lowest = nullptr;
-        for (RankSource& source : sources) {
-            if (source.next != source.end && (!lowest || *source.next < *lowest->next))
+        ReferenceIndex::Span* lowest = nullptr;
+        for (ReferenceIndex::Span& source : sources) {
+            if (source.begin != source.end && (!lowest || source.begin->rank < lowest->begin->rank))
                 lowest = &source;
         }
         if (!lowest)
             break;
-        const int rank = *lowest->next++;
-        walk.moveToManufacturer(order[rank]);
+        walk.moveToManufacturer((lowest->begin++)->manufacturer);
         if (walk.WalkClasses())
             return completeLookup(walk, true, cells, options);
         walk.ClearResult();

@@ -9,7 +9,7 @@ namespace karolix {
 
 quint32 ReferenceIndex::hashOf(int slot, QStringView code)
 {
-    quint32 hash = 2166136261u ^ quint32(slot) * 16777619u;
+    quint32 hash = 2166136261u ^ (quint32(slot) * 0x9e3779b9u);
     for (QChar c : code) {
         hash ^= c.unicode();
         hash *= 16777619u;
@@ -20,63 +20,102 @@ quint32 ReferenceIndex::hashOf(int slot, QStringView code)
     return hash;
 }
 
-int ReferenceIndex::findEntry(int slot, QStringView code, quint32 hash) const
+bool ReferenceIndex::Entry::matches(quint32 h, int s, QStringView code) const
 {
-    if (m_table.empty())
-        return -1;
+    if (hash != h || slot != s || length != code.size())
+        return false;
+    for (int i = 0; i < length; ++i) {
+        if (key[i] != code[i].unicode())
+            return false;
+    }
+    return true;
+}
+
+void ReferenceIndex::Entry::add(Candidate byKod, Candidate byName)
+{
+    // One manufacturer may list a code twice in its first class; it is a candidate once. Manufacturers come in
+    // Kod order, so the ranks by Kod grow as they are added.
+    if (count > 0 && ranks[0].back().manufacturer == byKod.manufacturer)
+        return;
+    if (count == 0) {
+        single[0] = byKod;
+        single[1] = byName;
+    }
+    ranks[0].push_back(byKod);
+    ranks[1].push_back(byName);
+    ++count;
+}
+
+ReferenceIndex::Span ReferenceIndex::lookup(int slot, QStringView matchChars, bool sortByName) const
+{
+    if (m_table.empty() || matchChars.size() > maxKeyLength)
+        return Span();
+    const quint32 hash = hashOf(slot, matchChars);
     const size_t mask = m_table.size() - 1;
-    for (size_t place = hash & mask;; place = (place + 1) & mask) {
-        const int entry = m_table[place];
-        if (entry == 0)
-            return -1;
-        if (m_tableHashes[place] == hash && m_entries[entry - 1].slot == slot && m_entries[entry - 1].code == code)
-            return entry - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+        const Entry& entry = m_table[at];
+        if (entry.slot < 0)
+            return Span();
+        if (entry.matches(hash, slot, matchChars)) {
+            const int order = sortByName ? 1 : 0;
+            if (entry.count == 1)
+                return Span{&entry.single[order], &entry.single[order] + 1};
+            return Span{entry.ranks[order].data(), entry.ranks[order].data() + entry.ranks[order].size()};
+        }
     }
 }
 
-const ReferenceIndex::Ranks* ReferenceIndex::lookup(int slot, QStringView matchChars, bool sortByName) const
-{
-    const int entry = findEntry(slot, matchChars, hashOf(slot, matchChars));
-    return entry < 0 ? nullptr : &m_entries[entry].ranks[sortByName ? 1 : 0];
-}
-
-void ReferenceIndex::insert(int slot, const QString& code, int rankByKod, int rankByName)
+ReferenceIndex::Entry& ReferenceIndex::place(int slot, QStringView code)
 {
     const quint32 hash = hashOf(slot, code);
-    int entry = findEntry(slot, code, hash);
-    if (entry < 0) {
-        entry = int(m_entries.size());
-        m_entries.push_back(Entry{slot, code, {}});
-        const size_t mask = m_table.size() - 1;
-        size_t place = hash & mask;
-        while (m_table[place] != 0)
-            place = (place + 1) & mask;
-        m_table[place] = entry + 1;
-        m_tableHashes[place] = hash;
+    const size_t mask = m_table.size() - 1;
+    size_t at = hash & mask;
+    for (; m_table[at].slot >= 0; at = (at + 1) & mask) {
+        if (m_table[at].matches(hash, slot, code))
+            return m_table[at];
     }
-    Ranks* ranks = m_entries[entry].ranks;
-    // One manufacturer may list the same code twice in its first class; it is a candidate once.
-    if (ranks[0].empty() || ranks[0].back() != rankByKod) {
-        ranks[0].push_back(rankByKod);
-        ranks[1].push_back(rankByName);
-    }
+    Entry& entry = m_table[at];
+    entry.hash = hash;
+    entry.slot = slot;
+    entry.length = int(code.size());
+    std::copy(code.utf16(), code.utf16() + code.size(), entry.key);
+    return entry;
 }
 
 ReferenceIndex ReferenceIndex::build(const ReferenceSet& reference)
 {
     ReferenceIndex index;
-    index.m_codes.reserve(reference.codeGroups().size());
-    for (const auto& group : reference.codeGroups()) {
-        std::vector<CompiledCode> compiled;
-        compiled.reserve(group.size());
-        for (const ReferenceSet::Code& code : group) {
-            compiled.push_back(CompiledCode{wildcardCount(code.main), code.main == checkDigitCode,
-                                            code.main == modelYearCode, CompiledCodeRecord::compile(code.memo)});
-        }
-        index.m_codes.push_back(std::move(compiled));
-    }
-
     const auto& manufacturers = reference.manufacturers();
+    const auto& groups = reference.codeGroups();
+
+    // Flat copies, manufacturer by manufacturer; a code group shared by two classes is laid out once.
+    std::vector<int> groupStart(groups.size(), -1);
+    index.m_manufacturers.reserve(manufacturers.size());
+    for (const ReferenceSet::Manufacturer& maker : manufacturers) {
+        index.m_manufacturers.push_back(Manufacturer{int(index.m_classes.size()), int(maker.classes.size())});
+        for (const ReferenceSet::Class& cls : maker.classes) {
+            const auto& group = groups[cls.codeGroup];
+            if (groupStart[cls.codeGroup] < 0) {
+                groupStart[cls.codeGroup] = int(index.m_codes.size());
+                for (const ReferenceSet::Code& code : group) {
+                    Code flat;
+                    flat.main = &code.main;
+                    flat.record = index.m_records.add(code.memo);
+                    flat.length = qint16(std::min<qsizetype>(code.main.size(), maxKeyLength + 1));
+                    flat.wildcards = quint8(std::min(wildcardCount(code.main), 3));
+                    flat.checkDigit = code.main == checkDigitCode;
+                    flat.modelYear = code.main == modelYearCode;
+                    if (flat.length <= maxKeyLength)
+                        std::copy(code.main.utf16(), code.main.utf16() + flat.length, flat.text);
+                    index.m_codes.push_back(flat);
+                }
+            }
+            index.m_classes.push_back(
+                Class{cls.mask.value_or(0), !cls.mask.has_value(), groupStart[cls.codeGroup], int(group.size())});
+        }
+    }
+    index.m_records.finish();
+
     const int count = int(manufacturers.size());
     std::vector<int> rank[2]{std::vector<int>(count), std::vector<int>(count)};
     for (int r = 0; r < count; ++r) {
@@ -84,27 +123,23 @@ ReferenceIndex ReferenceIndex::build(const ReferenceSet& reference)
         rank[1][reference.order(true)[r]] = r;
     }
 
-    size_t codeCount = 0;
-    for (const auto& group : reference.codeGroups())
-        codeCount += group.size();
     size_t tableSize = 16;
-    while (tableSize < 2 * codeCount)
+    while (tableSize < 2 * manufacturers.size())
         tableSize *= 2;
-    index.m_table.assign(tableSize, 0);
-    index.m_tableHashes.assign(tableSize, 0);
+    index.m_table.resize(tableSize);
+    size_t used = 0;
 
-    // Manufacturers are visited in Kod order, so every rank list by Kod grows in ascending order.
     for (int m = 0; m < count; ++m) {
         const auto& classes = manufacturers[m].classes;
         if (classes.empty() || !classes.front().mask)
             continue;
-        const auto& firstCodes = reference.codeGroups()[classes.front().codeGroup];
+        const auto& firstCodes = groups[classes.front().codeGroup];
         const bool allPlain = std::all_of(firstCodes.begin(), firstCodes.end(), [](const ReferenceSet::Code& code) {
             return !code.main.contains(u'*') && code.main != checkDigitCode && code.main != modelYearCode;
         });
         if (!allPlain) {
-            index.m_always[0].push_back(rank[0][m]);
-            index.m_always[1].push_back(rank[1][m]);
+            index.m_always[0].push_back(Candidate{rank[0][m], m});
+            index.m_always[1].push_back(Candidate{rank[1][m], m});
             continue;
         }
         const qint32 mask = *classes.front().mask;
@@ -113,14 +148,37 @@ ReferenceIndex ReferenceIndex::build(const ReferenceSet& reference)
             slotIt = index.m_firstMasks.insert(index.m_firstMasks.end(), mask);
         const int slot = int(slotIt - index.m_firstMasks.begin());
         for (const ReferenceSet::Code& code : firstCodes) {
-            if (code.main.size() <= maxKeyLength)
-                index.insert(slot, code.main, rank[0][m], rank[1][m]);
+            // Longer codes can never equal a MatchChars gathered from one-character cells.
+            if (code.main.size() > maxKeyLength)
+                continue;
+            if (2 * (used + 1) > index.m_table.size()) {
+                // Grow: re-place every entry in a table twice as long.
+                std::vector<Entry> old = std::move(index.m_table);
+                index.m_table = std::vector<Entry>(old.size() * 2);
+                for (Entry& entry : old) {
+                    if (entry.slot < 0)
+                        continue;
+                    Entry& moved = index.place(entry.slot, QStringView(entry.key, entry.length));
+                    moved.single[0] = entry.single[0];
+                    moved.single[1] = entry.single[1];
+                    moved.ranks[0] = std::move(entry.ranks[0]);
+                    moved.ranks[1] = std::move(entry.ranks[1]);
+                    moved.count = entry.count;
+                }
+            }
+            Entry& entry = index.place(slot, code.main);
+            if (entry.count == 0)
+                ++used;
+            entry.add(Candidate{rank[0][m], m}, Candidate{rank[1][m], m});
         }
     }
-    for (Entry& entry : index.m_entries)
-        std::sort(entry.ranks[1].begin(), entry.ranks[1].end());
-    std::sort(index.m_always[0].begin(), index.m_always[0].end());
-    std::sort(index.m_always[1].begin(), index.m_always[1].end());
+    const auto byRank = [](const Candidate& a, const Candidate& b) { return a.rank < b.rank; };
+    for (Entry& entry : index.m_table) {
+        std::sort(entry.ranks[1].begin(), entry.ranks[1].end(), byRank);
+        if (entry.count > 0)
+            entry.single[1] = entry.ranks[1].front();
+    }
+    std::sort(index.m_always[1].begin(), index.m_always[1].end(), byRank);
     return index;
 }
 

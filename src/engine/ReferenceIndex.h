@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/CompiledCodeRecord.h"
+#include "engine/CompiledRecords.h"
 
 #include <QStringView>
 
@@ -10,60 +10,118 @@ namespace karolix {
 
 class ReferenceSet;
 
-// What the shipped engine keeps beside a reference set to answer a lookup without trying every manufacturer.
+// What the shipped engine keeps beside a reference set to answer a lookup quickly.
 //
-// A manufacturer can accept a VIN only if its first class fits: no identifier position has passed before it, so a
-// first class without a fitting code gives the manufacturer up. When every code of that class is a plain code
-// (no '*', neither "ZHECK" nor "YEAR"), the class fits exactly when MatchChars equals one of them, so such
-// manufacturers are found through a hash of (first-class mask, code). The others remain candidates for every VIN.
-// Manufacturers without classes or with a blank first mask never accept and are not candidates at all.
+// Candidates. A manufacturer can accept a VIN only if its first class fits: no identifier position has passed
+// before it, so a first class without a fitting code gives the manufacturer up. When every code of that class is a
+// plain code (no '*', neither "ZHECK" nor "YEAR"), the class fits exactly when MatchChars equals one of them, so
+// such manufacturers are found through a hash of (first-class mask, code). The others remain candidates for every
+// VIN. Manufacturers without classes or with a blank first mask never accept and are no candidates at all.
 // Candidates are listed by their rank in each of the two walking orders, ascending.
+//
+// Layout. The classes, codes and compiled records the walk reads are copied into flat arrays, manufacturer after
+// manufacturer, so that walking one manufacturer touches a few neighbouring cache lines instead of many scattered
+// allocations. Indexes match the reference set's: class i of manufacturer m is classAt(m, i), and code k of a class
+// is codeAt(class, k), k counting within the class's code group.
 class ReferenceIndex
 {
 public:
-    struct CompiledCode
+    static constexpr int maxKeyLength = 17;  // a MatchChars of one-character cells has at most 17 characters
+
+    struct Manufacturer
     {
-        int wildcards = 0;
-        bool checkDigit = false;  // the code "ZHECK"
-        bool modelYear = false;   // the code "YEAR"
-        CompiledCodeRecord record;
+        int firstClass = 0;
+        int classCount = 0;
     };
-    using Ranks = std::vector<int>;
+    struct Class
+    {
+        qint32 mask = 0;
+        bool blank = false;  // the mask is empty
+        int firstCode = 0;   // the class's code group
+        int codeCount = 0;
+    };
+    struct Code
+    {
+        const QString* main = nullptr;  // the code as the table holds it
+        CompiledRecords::Range record;
+        qint16 length = 0;  // of main; its characters are in text when length <= maxKeyLength
+        quint8 wildcards = 0;
+        bool checkDigit = false;  // "ZHECK"
+        bool modelYear = false;   // "YEAR"
+        char16_t text[maxKeyLength] = {};
+
+        bool equals(QStringView matchChars) const
+        {
+            if (length != matchChars.size())
+                return false;
+            for (int i = 0; i < length; ++i) {
+                if (text[i] != matchChars[i].unicode())
+                    return false;
+            }
+            return true;
+        }
+    };
+    // A manufacturer by its rank in the walking order and its index into the reference set.
+    struct Candidate
+    {
+        int rank = 0;
+        int manufacturer = 0;
+    };
+    using Candidates = std::vector<Candidate>;
+    struct Span
+    {
+        const Candidate* begin = nullptr;
+        const Candidate* end = nullptr;
+    };
 
     ReferenceIndex() = default;
     static ReferenceIndex build(const ReferenceSet& reference);
 
-    const std::vector<CompiledCode>& codes(int codeGroup) const { return m_codes[codeGroup]; }
+    const Manufacturer& manufacturer(int index) const { return m_manufacturers[index]; }
+    const Class& classAt(int classIndex) const { return m_classes[classIndex]; }
+    const Code& codeAt(int codeIndex) const { return m_codes[codeIndex]; }
+    const CompiledRecords& records() const { return m_records; }
 
     // The distinct masks of hashed first classes; slot i of lookup() refers to firstMasks()[i].
     const std::vector<qint32>& firstMasks() const { return m_firstMasks; }
 
-    // Ranks of the manufacturers whose first class (mask firstMasks()[slot]) has the code matchChars; null if none.
-    const Ranks* lookup(int slot, QStringView matchChars, bool sortByName) const;
+    // The manufacturers whose first class (mask firstMasks()[slot]) has the code matchChars, by ascending rank;
+    // empty if none.
+    Span lookup(int slot, QStringView matchChars, bool sortByName) const;
 
-    // Ranks of the manufacturers that must be walked whatever the VIN.
-    const Ranks& alwaysCandidates(bool sortByName) const { return m_always[sortByName ? 1 : 0]; }
-
-    // Longest code kept in the hash: a MatchChars of one-character cells has at most 17 characters.
-    static constexpr int maxKeyLength = 17;
+    // The manufacturers that must be walked whatever the VIN, by ascending rank.
+    Span alwaysCandidates(bool sortByName) const
+    {
+        const Candidates& list = m_always[sortByName ? 1 : 0];
+        return Span{list.data(), list.data() + list.size()};
+    }
 
 private:
     struct Entry
     {
-        int slot = 0;
-        QString code;
-        Ranks ranks[2];
+        quint32 hash = 0;
+        int slot = -1;  // -1: free place
+        int length = 0;
+        char16_t key[maxKeyLength] = {};
+        // Usually one manufacturer has a given identifier: it is kept here, beside the key, for both orders.
+        Candidate single[2];
+        Candidates ranks[2];  // all of them, once there are several
+        int count = 0;
+
+        void add(Candidate byKod, Candidate byName);
+
+        bool matches(quint32 h, int s, QStringView code) const;
     };
     static quint32 hashOf(int slot, QStringView code);
-    int findEntry(int slot, QStringView code, quint32 hash) const;
-    void insert(int slot, const QString& code, int rankByKod, int rankByName);
+    Entry& place(int slot, QStringView code);
 
-    std::vector<std::vector<CompiledCode>> m_codes;
+    std::vector<Manufacturer> m_manufacturers;
+    std::vector<Class> m_classes;
+    std::vector<Code> m_codes;
+    CompiledRecords m_records;
     std::vector<qint32> m_firstMasks;
-    std::vector<Entry> m_entries;
-    std::vector<int> m_table;  // open addressing: entry index + 1, 0 for a free place
-    std::vector<quint32> m_tableHashes;
-    Ranks m_always[2];
+    std::vector<Entry> m_table;  // open addressing, a power of two long
+    Candidates m_always[2];
 };
 
 } // namespace karolix

@@ -1,5 +1,7 @@
 #include "engine/SerialNumber.h"
 
+#include <QVarLengthArray>
+
 #include <array>
 
 namespace karolix {
@@ -18,8 +20,10 @@ bool isYearlessSerialIdentifier(QStringView identifier)
 void writeSerialNumber(const Cells& cells, ResultRecord& result)
 {
     if (result.Year.isEmpty()) {
-        const QString identifier = cells[0] + cells[1] + cells[2];
-        if (isYearlessSerialIdentifier(identifier))
+        QVarLengthArray<QChar, 8> identifier;
+        for (int k = 0; k < 3; ++k)
+            identifier.append(cells[k].constData(), cells[k].size());
+        if (isYearlessSerialIdentifier(QStringView(identifier.constData(), identifier.size())))
             return;
     }
     QString number;

@@ -1,0 +1,196 @@
+#include "EngineTestSupport.h"
+
+#include "engine/LangCode.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace karolix {
+namespace {
+
+// Random reference sets over small alphabets, so that codes fit, patterns and special words compete, serial-range
+// lines apply, blank masks and empty cells occur and several manufacturers share first-class codes. The shipped
+// engine must give the same outcome as the plain walk, field for field.
+class RandomReference
+{
+public:
+    explicit RandomReference(quint32 seed) : m_random(seed) { }
+
+    ReferenceSet build()
+    {
+        test::ReferenceBuilder builder;
+        const int makers = pick(0, 8);
+        std::vector<qint32> kods;
+        for (int m = 0; m < makers; ++m) {
+            qint32 kod;
+            do
+                kod = pick(1, 30);
+            while (std::find(kods.begin(), kods.end(), kod) != kods.end());
+            kods.push_back(kod);
+            static const char* names[] = {"alpha", "Alpha", "beta", "BETA", "gamma", "", "Ω-delta", "ω-delta"};
+            builder.manufacturer(kod, QString::fromUtf8(names[pick(0, 7)]));
+        }
+        kods.push_back(31);  // classes and codes of a Kod without manufacturer
+        for (qint32 kod : kods) {
+            const int classes = pick(0, 4);
+            std::vector<std::optional<qint32>> masks;
+            for (int c = 0; c < classes; ++c) {
+                masks.push_back(randomMask());
+                if (pick(0, 9) == 0)
+                    masks.push_back(masks.back());  // two classes sharing one code group
+            }
+            for (const auto& mask : masks) {
+                builder.cls(kod, mask);
+                const int codes = pick(0, 4);
+                for (int k = 0; k < codes; ++k) {
+                    const QString main = randomCode(mask);
+                    m_codes.push_back({kod, mask, main});
+                    builder.code(kod, mask, main, randomMemo());
+                }
+            }
+        }
+        return builder.build();
+    }
+
+    // Mostly VINs made to fit some manufacturer's classes, the rest noise.
+    Cells randomCells()
+    {
+        Cells cells;
+        for (QString& cell : cells)
+            cell = randomCell();
+        if (!m_codes.empty() && pick(0, 3) != 0) {
+            const int rounds = pick(1, 4);
+            for (int r = 0; r < rounds; ++r) {
+                const CodeSeed& seed = m_codes[pick(0, int(m_codes.size()) - 1)];
+                if (!seed.mask)
+                    continue;
+                int i = 0;
+                for (int k = 0; k < 17 && i < seed.main.size(); ++k) {
+                    if (!(quint32(*seed.mask) & (1u << k)))
+                        continue;
+                    const QChar c = seed.main[i++];
+                    cells[k] = c == u'*' ? randomCell() : QString(c);
+                }
+            }
+        }
+        return cells;
+    }
+
+    Options randomOptions()
+    {
+        static const quint16 languages[] = {LangCode::None, LangCode::Russian, LangCode::English, LangCode::Spanish,
+                                            LangCode::Portuguese};
+        return Options{languages[pick(0, 4)], pick(0, 1) == 1};
+    }
+
+private:
+    struct CodeSeed
+    {
+        qint32 kod;
+        std::optional<qint32> mask;
+        QString main;
+    };
+
+    int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_random); }
+
+    QString randomCell()
+    {
+        static const char16_t alphabet[] = u"AB1T0a";
+        if (pick(0, 11) == 0)
+            return QString();
+        return QString(QChar(alphabet[pick(0, 5)]));
+    }
+
+    std::optional<qint32> randomMask()
+    {
+        static const qint32 masks[] = {0, 1, 2, 4, 3, 6, 7, 9, 24, 256, 512, 1024, 7 | 8, 0x1E000, 1 << 20};
+        if (pick(0, 14) == 0)
+            return std::nullopt;
+        if (pick(0, 19) == 0)
+            return qint32(m_random());
+        return masks[pick(0, int(std::size(masks)) - 1)];
+    }
+
+    QString randomCode(const std::optional<qint32>& mask)
+    {
+        switch (pick(0, 11)) {
+        case 0: return QStringLiteral("ZHECK");
+        case 1: return QStringLiteral("YEAR");
+        default: break;
+        }
+        int length = mask ? std::popcount(quint32(*mask) & 0x1FFFFu) : 3;
+        length = std::max(0, length + (pick(0, 7) == 0 ? pick(-1, 1) : 0));
+        QString code;
+        for (int i = 0; i < length; ++i)
+            code += randomCell().isEmpty() ? QStringLiteral("1") : randomCell();
+        const int stars = pick(0, 5) < 3 ? 0 : pick(1, 3);
+        for (int s = 0; s < stars && !code.isEmpty(); ++s)
+            code[pick(0, int(code.size()) - 1)] = u'*';
+        return code;
+    }
+
+    QString randomSix()
+    {
+        static const char16_t chars[] = u"0019A";
+        QString six;
+        for (int i = 0; i < 6; ++i)
+            six += QChar(chars[pick(0, 4)]);
+        return six;
+    }
+
+    QString randomMemo()
+    {
+        QStringList lines;
+        const int count = pick(0, 5);
+        for (int i = 0; i < count; ++i) {
+            switch (pick(0, 9)) {
+            case 0: lines << "N" + randomSix(); break;
+            case 1: lines << QStringLiteral("mModel ") + randomSix(); break;
+            case 2: lines << "Y" + randomSix(); break;
+            case 3: lines << "C" + randomSix(); break;
+            case 4: lines << QString::number(pick(0, 9)) + (pick(0, 3) == 0 ? QStringLiteral("x") : QString::number(pick(0, 99))); break;
+            case 5:
+            case 6: {
+                QString line = (pick(0, 1) ? "K" : "k") + randomCell() + randomSix() + " " + randomSix() + " ";
+                if (pick(0, 1))
+                    line += randomSix();
+                line.truncate(pick(1, int(line.size())));
+                lines << line;
+                break;
+            }
+            case 7: lines << QString(); break;
+            case 8: lines << "E" + randomCell(); break;
+            default: lines << "PPlant\r"; break;
+            }
+        }
+        return lines.join(u'\n');
+    }
+
+    std::mt19937 m_random;
+    std::vector<CodeSeed> m_codes;
+};
+
+TEST(Equivalence, shippedEngineAgreesWithThePlainWalk)
+{
+    int identified = 0;
+    int failed = 0;
+    for (quint32 seed = 1; seed <= 400; ++seed) {
+        RandomReference random(seed);
+        const ReferenceSet reference = random.build();
+        for (int v = 0; v < 150; ++v) {
+            const Cells cells = random.randomCells();
+            const Options options = random.randomOptions();
+            const Outcome plain = identifyPlain(reference, cells, options);
+            const Outcome shipped = identify(reference, cells, options);
+            ASSERT_EQ(shipped, plain) << "seed " << seed << ", VIN " << v;
+            (plain.identified ? identified : failed)++;
+        }
+    }
+    // The generator must exercise both answers, or the comparison proves little.
+    EXPECT_GT(identified, 10000);
+    EXPECT_GT(failed, 10000);
+}
+
+} // namespace
+} // namespace karolix
