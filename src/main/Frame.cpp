@@ -1,0 +1,235 @@
+#include "main/Frame.h"
+
+#include "editors/PlaceholderWindow.h"
+#include "engine/LangCode.h"
+#include "lang/LangTable.h"
+#include "main/AboutBox.h"
+#include "main/MainWindow.h"
+#include "main/ReportStandIn.h"
+#include "result/DescriptionWindow.h"
+#include "store/DataModule.h"
+#include "store/Dataset.h"
+#include "store/StoreError.h"
+#include "widgets/Messages.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QTimer>
+#include <QToolButton>
+
+namespace karolix {
+
+Frame::Frame(QObject* parent) : QObject(parent) {}
+
+Frame::~Frame()
+{
+    shutDown();
+}
+
+void Frame::guarded(const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const StoreError& e) {
+        Messages::error(m_mainWindow.get(), e.message());
+    } catch (const std::exception& e) {
+        Messages::error(m_mainWindow.get(), QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void Frame::setBar(int value)
+{
+    if (m_splash)
+        m_splash->ProgressBar1->setValue(value);
+}
+
+void Frame::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+
+    m_splash = std::make_unique<AboutBox>();
+    m_splash->makeSplash();
+    connect(m_splash->ProgressBar1, &QProgressBar::valueChanged, this, [this](int v) { m_trace.bar.push_back(v); });
+    m_splash->show();
+    m_splash->repaint();
+    setBar(10);
+
+    auto created = [this](QObject* o) { m_trace.created << o->objectName(); };
+
+    // The splash goes in every case, also when a step below throws something nobody expected.
+    try {
+        m_mainWindow = std::make_unique<MainWindow>();
+        m_mainWindow->attach(this);
+        connect(m_mainWindow.get(), &MainWindow::closed, qApp, [] { QCoreApplication::quit(); });
+        created(m_mainWindow.get());
+
+        guarded([&] {
+            m_form5 = std::make_unique<PlaceholderWindow>(QStringLiteral("TForm5"), QString(), QSize(640, 480));
+            created(m_form5.get());
+        });
+        guarded([&] {
+            m_form6 = std::make_unique<PlaceholderWindow>(QStringLiteral("TForm6"), QString(), QSize(640, 480));
+            created(m_form6.get());
+        });
+        setBar(20);
+        guarded([&] {
+            m_form2 = std::make_unique<PlaceholderWindow>(QStringLiteral("TForm2"), QStringLiteral("Ввод данных"),
+                                                          QSize(640, 480));
+            created(m_form2.get());
+        });
+        setBar(30);
+        guarded([&] {
+            m_form4 = std::make_unique<PlaceholderWindow>(QStringLiteral("TForm4"), QString(), QSize(640, 480));
+            created(m_form4.get());
+        });
+        setBar(40);
+        createDataModule();
+        setBar(50);
+        guarded([&] {
+            m_form3 = std::make_unique<DescriptionWindow>();
+            created(m_form3.get());
+            m_form3->setLanguageHandler([this](quint16 code) { ApplyLanguage(code); });
+            m_form3->setBlinkTimer(m_mainWindow->Timer2);
+            if (m_dataModule && m_dataModule->table(5) && m_dataModule->table(5)->isActive())
+                m_form3->bindTables(m_dataModule->table(4), m_dataModule->table(5));
+        });
+        setBar(60);
+        guarded([&] {
+            m_report11 =
+                std::make_unique<ReportStandIn>(QStringLiteral("TQuickReport11"), LangWindow::DescriptionReport);
+            created(m_report11.get());
+        });
+        setBar(70);
+        guarded([&] {
+            m_report12 = std::make_unique<ReportStandIn>(QStringLiteral("TQuickReport12"), LangWindow::MarkingReport);
+            created(m_report12.get());
+        });
+        setBar(80);
+        guarded([&] {
+            // A child dialog of the main window, so that closing it hands the activation back to the main window.
+            m_aboutBox = std::make_unique<AboutBox>(m_mainWindow.get());
+            created(m_aboutBox.get());
+        });
+        setBar(100);
+
+        ApplyLanguage(m_mainWindow->langCode());
+    } catch (...) {
+        m_splash.reset();
+        throw;
+    }
+    m_splash.reset();
+}
+
+void Frame::createDataModule()
+{
+    m_dataModule = std::make_unique<DataModule>();
+    m_dataModule->setObjectName(QStringLiteral("TDataModule1"));
+    m_trace.created << m_dataModule->objectName();
+    m_dataModule->setProgramDir(m_mainWindow->programDir());
+    m_dataModule->setOperatorPassword(m_mainWindow->operatorPassword());
+    MainWindow* window = m_mainWindow.get();
+    DataModule* module = m_dataModule.get();
+    m_dataModule->setWindowHook([window, module] {
+        window->bindCells(module->table(4));
+        window->makeReadyForInput();
+    });
+    guarded([&] { m_dataModule->create(); });
+}
+
+int Frame::run()
+{
+    if (!m_started)
+        start();
+    int code = 0;
+    if (!m_quitRequested) {
+        m_mainWindow->show();
+        m_mainWindow->activateWindow();
+        code = QApplication::exec();
+    }
+    shutDown();
+    return code;
+}
+
+void Frame::requestQuit()
+{
+    m_quitRequested = true;
+    // A modal window (the description window, a message box) runs its own loop: close those first, innermost
+    // first, so that control comes back to the main loop and the run ends in the usual order.
+    for (int guard = 0; guard < 16; ++guard) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == m_mainWindow.get())
+            break;
+        modal->close();
+        if (modal->isVisible())
+            modal->hide();
+    }
+    if (m_mainWindow)
+        m_mainWindow->close();
+    QCoreApplication::quit();
+}
+
+void Frame::shutDown()
+{
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
+    m_splash.reset();
+    m_aboutBox.reset();
+    m_report12.reset();
+    m_report11.reset();
+    m_form3.reset();
+    if (m_dataModule) {
+        // The end mark and pending edits; an error is reported and the program still ends.
+        guarded([&] { m_dataModule->destroy(); });
+        m_dataModule.reset();
+    }
+    m_form4.reset();
+    m_form2.reset();
+    m_form6.reset();
+    m_form5.reset();
+    if (m_mainWindow) {
+        guarded([&] { m_mainWindow->FormDestroy(); });
+        m_mainWindow.reset();
+    }
+}
+
+void Frame::ApplyLanguage(quint16 code)
+{
+    if (!LangCode::isLanguageKey(code) || !m_mainWindow)
+        return;
+    m_mainWindow->setLangCode(code);
+
+    auto text = [code](LangWindow w, QStringView control) { return LangTable::text(w, control, code); };
+    if (auto t = text(LangWindow::MainWindow, u"Label2"))
+        m_mainWindow->Label2->setText(*t);
+    if (auto t = text(LangWindow::MainWindow, u"SpeedButton1"))
+        m_mainWindow->SpeedButton1->setText(*t);
+    if (m_aboutBox) {
+        if (auto t = text(LangWindow::AboutBox, LangTable::Caption))
+            m_aboutBox->setWindowTitle(*t);
+        if (auto t = text(LangWindow::AboutBox, u"Label4"))
+            m_aboutBox->Label4->setText(*t);
+    }
+    if (m_form3)
+        m_form3->applyLanguage(code);
+    if (m_report11)
+        m_report11->applyLanguage(code);
+    if (m_report12)
+        m_report12->applyLanguage(code);
+}
+
+QWidget* Frame::window(const QString& objectName) const
+{
+    for (QWidget* w : {static_cast<QWidget*>(m_mainWindow.get()), m_form5.get(), m_form6.get(), m_form2.get(),
+                       m_form4.get(), static_cast<QWidget*>(m_form3.get()), static_cast<QWidget*>(m_aboutBox.get())}) {
+        if (w && w->objectName() == objectName)
+            return w;
+    }
+    return nullptr;
+}
+
+} // namespace karolix

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QWidget;
+
+namespace karolix {
+
+class AboutBox;
+class DataModule;
+class DescriptionWindow;
+class MainWindow;
+class ReportStandIn;
+
+// The program's frame: creates every window and the data module behind the splash, applies the stored language,
+// and ends the run in order (the data module's end mark and pending edits first, Karo.ini last). Every window
+// lives from start() to shutDown(); only the main window is ever shown by the frame itself.
+class Frame : public QObject
+{
+    Q_OBJECT
+public:
+    // What start-up did, for tests: the objects in creation order and every value the splash's bar showed.
+    struct Trace
+    {
+        QStringList created;
+        std::vector<int> bar;
+    };
+
+    explicit Frame(QObject* parent = nullptr);
+    ~Frame() override;
+
+    // The start-up sequence up to the message loop: splash, creation in order, ApplyLanguage(LangCode), splash
+    // gone. ProgramDir is the current directory at this moment.
+    void start();
+    // Shows and activates the main window and runs the message loop until it is closed; then shuts down.
+    int run();
+    // Ends the run as closing the main window does; safe from any state, also while a modal window is open.
+    void requestQuit();
+    // Destroys everything in reverse creation order; the second call does nothing.
+    void shutDown();
+
+    // Switches the interface to the language of a function key; any other code changes nothing.
+    void ApplyLanguage(quint16 code);
+
+    MainWindow* mainWindow() const { return m_mainWindow.get(); }
+    AboutBox* aboutBox() const { return m_aboutBox.get(); }
+    DataModule* dataModule() const { return m_dataModule.get(); }
+    DescriptionWindow* descriptionWindow() const { return m_form3.get(); }
+    ReportStandIn* descriptionReport() const { return m_report11.get(); }
+    ReportStandIn* markingReport() const { return m_report12.get(); }
+    // Any window created at start-up, by its objectName ("TForm1" .. "TForm6", "TAboutBox").
+    QWidget* window(const QString& objectName) const;
+
+    const Trace& trace() const { return m_trace; }
+
+private:
+    // Runs one creation step; an error is reported with its own text and start-up goes on.
+    void guarded(const std::function<void()>& step);
+    void setBar(int value);
+    void createDataModule();
+
+    Trace m_trace;
+    std::unique_ptr<AboutBox> m_splash;
+    std::unique_ptr<MainWindow> m_mainWindow;
+    std::unique_ptr<QWidget> m_form5;
+    std::unique_ptr<QWidget> m_form6;
+    std::unique_ptr<QWidget> m_form2;
+    std::unique_ptr<QWidget> m_form4;
+    std::unique_ptr<DataModule> m_dataModule;
+    std::unique_ptr<DescriptionWindow> m_form3;
+    std::unique_ptr<ReportStandIn> m_report11;
+    std::unique_ptr<ReportStandIn> m_report12;
+    std::unique_ptr<AboutBox> m_aboutBox;
+    bool m_started = false;
+    bool m_shutDown = false;
+    bool m_quitRequested = false;
+};
+
+} // namespace karolix

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace karolix {
+
+// A settings file of the initialisation-file kind: "[Section]" lines, then "Key=Value" lines. Lines are kept byte
+// for byte, so setting one key leaves every other section, key, comment and blank line as the file had it.
+// Section and key names compare without regard to case, as Windows does.
+class IniFile
+{
+public:
+    explicit IniFile(QString path);
+
+    // A missing file reads as empty and is no error. Returns false with a message naming the file otherwise.
+    bool load(QString* error);
+    // Written through a temporary file and renamed into place, so a failed write leaves the old file whole.
+    bool save(QString* error) const;
+
+    std::optional<QString> value(const QString& section, const QString& key) const;
+    void setValue(const QString& section, const QString& key, const QString& value);
+
+    const QString& path() const { return m_path; }
+
+    // Karo.ini's "Lang" rule: the low 16 bits of a whole decimal number; anything else gives the fallback.
+    static quint16 toLangCode(const std::optional<QString>& text, quint16 fallback);
+
+private:
+    QString m_path;
+    std::vector<QByteArray> m_lines; // without line ends
+    QByteArray m_eol = "\r\n";
+    bool m_endsWithEol = true;
+};
+
+} // namespace karolix

@@ -1,0 +1,359 @@
+#include "main/MainWindow.h"
+
+#include "engine/LangCode.h"
+#include "main/AboutBox.h"
+#include "main/Artwork.h"
+#include "main/Fonts.h"
+#include "main/Frame.h"
+#include "main/IniFile.h"
+#include "main/WindowsKeys.h"
+#include "widgets/DBEdit.h"
+#include "widgets/Messages.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QToolButton>
+
+namespace karolix {
+
+namespace {
+
+constexpr quint32 kPanelColour = 16443566; // Windows colour value: red 174, green 232, blue 250
+constexpr quint32 kShapeBorder = 14143016; // red 40, green 206, blue 215
+
+struct Place
+{
+    const char* name;
+    int x, y, w, h; // w, h < 0: the control's own size
+};
+
+// Pixels of the client area (604 x 379); the VIN panel's own controls are placed in buildVinPanel().
+constexpr Place kLayout[] = {
+    {"Panel1", 0, 0, 604, 379},          {"Image1", 2, 2, 600, 110},          {"Panel2", 7, 155, 594, 89},
+    {"SpeedButton1", 416, 269, 180, 80}, {"SpeedButton2", 196, 269, 214, 80}, {"SpeedButton3", 9, 269, 180, 80},
+    {"Label2", 78, 188, -1, -1},         {"Password", 207, 188, 193, 21},     {"Label1", 6, 120, 592, 16},
+};
+
+template <typename W> W* named(QWidget* parent, const QString& name)
+{
+    auto* w = new W(parent);
+    w->setObjectName(name);
+    return w;
+}
+
+void setTextColour(QWidget* w, const QColor& c)
+{
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::WindowText, c);
+    pal.setColor(QPalette::ButtonText, c);
+    pal.setColor(QPalette::Text, c);
+    w->setPalette(pal);
+}
+
+void setBackground(QWidget* w, const QColor& c)
+{
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, c);
+    w->setPalette(pal);
+    w->setAutoFillBackground(true);
+}
+
+QToolButton* commandButton(QWidget* parent, const char* name, const QString& caption, const QIcon& glyph)
+{
+    auto* b = named<QToolButton>(parent, QString::fromLatin1(name));
+    b->setText(caption);
+    b->setIcon(glyph);
+    b->setIconSize(QSize(40, 40));
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    b->setAutoRaise(true);
+    b->setFont(Fonts::serif(21, true, true));
+    setTextColour(b, Qt::blue);
+    b->setEnabled(false);
+    return b;
+}
+
+} // namespace
+
+MainWindow::MainWindow(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("TForm1"));
+    setWindowTitle(QStringLiteral("Karolix (Версия 1.07.03.05)"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFixedSize(604, 379);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    buildControls();
+    buildVinPanel();
+    qApp->installEventFilter(this);
+    FormCreate();
+}
+
+MainWindow::~MainWindow()
+{
+    if (qApp)
+        qApp->removeEventFilter(this);
+}
+
+void MainWindow::buildControls()
+{
+    Panel1 = named<QFrame>(this, QStringLiteral("Panel1"));
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel1->setLineWidth(2);
+    setBackground(Panel1, Fonts::fromWindows(kPanelColour));
+
+    Image1 = named<QLabel>(Panel1, QStringLiteral("Image1"));
+    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Image1->setStatusTip(QStringLiteral("О программе"));
+    Image1->installEventFilter(this);
+
+    Panel2 = named<QFrame>(Panel1, QStringLiteral("Panel2"));
+    Panel2->setFrameStyle(QFrame::NoFrame);
+    setBackground(Panel2, Fonts::fromWindows(kPanelColour));
+    Panel2->setStatusTip(QStringLiteral("Идентификационный код"));
+    Panel2->setEnabled(false);
+    Panel2->hide();
+
+    SpeedButton1 = commandButton(Panel1, "SpeedButton1", QStringLiteral("Поиск"), Artwork::searchGlyph());
+    SpeedButton1->setStatusTip(QStringLiteral("ИДЕНТИФИКАЦИЯ АВТОМОБИЛЯ (F1)"));
+    SpeedButton2 = commandButton(Panel1, "SpeedButton2", QStringLiteral("Маркировка"), Artwork::markingGlyph());
+    SpeedButton2->hide();
+    SpeedButton3 = commandButton(Panel1, "SpeedButton3", QStringLiteral("Ввод данных"), Artwork::inputGlyph());
+    SpeedButton3->hide();
+
+    Label2 = named<QLabel>(Panel1, QStringLiteral("Label2"));
+    Label2->setText(QStringLiteral("Введите пароль"));
+    Label2->setFont(Fonts::serif(16, true));
+    setTextColour(Label2, Qt::black);
+    Label2->adjustSize();
+
+    Password = named<QLineEdit>(Panel1, QStringLiteral("Password"));
+    Password->setEchoMode(QLineEdit::Password);
+
+    Label1 = named<QLabel>(Panel1, QStringLiteral("Label1"));
+    Label1->setText(QStringLiteral("E-mail: ") + QString::fromLatin1(SupportEmail));
+    Label1->setFont(Fonts::sans(13, true));
+    Label1->setAlignment(Qt::AlignCenter);
+    setTextColour(Label1, Qt::blue);
+    Label1->hide();
+
+    for (const Place& p : kLayout) {
+        auto* w = findChild<QWidget*>(QString::fromLatin1(p.name));
+        if (p.w < 0)
+            w->move(p.x, p.y);
+        else
+            w->setGeometry(p.x, p.y, p.w, p.h);
+    }
+
+    Timer2 = named<QTimer>(this, QStringLiteral("Timer2"));
+    Timer2->setInterval(600);
+    Timer3 = named<QTimer>(this, QStringLiteral("Timer3"));
+    Timer3->setInterval(40);
+    Timer3->setSingleShot(true);
+}
+
+void MainWindow::buildVinPanel()
+{
+    Shape1 = named<QFrame>(Panel2, QStringLiteral("Shape1"));
+    Shape1->setGeometry(0, 2, 591, 83);
+    Shape1->setStyleSheet(QStringLiteral("#Shape1 { background: black; border: 2px solid %1; border-radius: 8px; }")
+                              .arg(Fonts::fromWindows(kShapeBorder).name()));
+    Shape2 = named<QFrame>(Panel2, QStringLiteral("Shape2"));
+    Shape2->setGeometry(5, 7, 581, 73);
+    Shape2->setStyleSheet(QStringLiteral("#Shape2 { background: white; border: 1px solid white; }"));
+
+    for (int k = 1; k <= 17; ++k) {
+        QLabel* number = named<QLabel>(Panel2, QStringLiteral("StaticText%1").arg(k));
+        number->setText(QString::number(k));
+        number->setGeometry(7 + 34 * (k - 1), 8, 34, 34);
+        number->setAlignment(Qt::AlignCenter);
+        number->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        number->setFont(Fonts::serif(29, true));
+        number->setFocusPolicy(Qt::NoFocus);
+        setTextColour(number, Qt::red);
+        setBackground(number, Qt::blue);
+        StaticText[static_cast<size_t>(k - 1)] = number;
+
+        auto* cell = named<karolix::DBEdit>(Panel2, QStringLiteral("DBEdit%1").arg(k));
+        cell->setUpperCase(true);
+        cell->setGeometry(6 + 34 * (k - 1), 43, 35, 37);
+        cell->setFixedHeight(37);
+        cell->setMaxLength(1);
+        cell->setAlignment(Qt::AlignCenter);
+        cell->setFont(Fonts::serif(29, true));
+        setTextColour(cell, Qt::blue);
+        DBEdit[static_cast<size_t>(k - 1)] = cell;
+    }
+    DBEdit[0]->setStatusTip(QStringLiteral("Первая позиция"));
+    DBEdit[1]->setStatusTip(QStringLiteral("Вторая позиция"));
+    for (size_t i = 0; i + 1 < DBEdit.size(); ++i)
+        QWidget::setTabOrder(DBEdit[i], DBEdit[i + 1]);
+}
+
+void MainWindow::FormCreate()
+{
+    m_programDir = QDir::currentPath();
+
+    // No Windows directory here: a private, writable folder for the temporary picture files instead.
+    m_windowsDir = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/karolix");
+    if (!QDir().mkpath(m_windowsDir))
+        m_windowsDir = QDir::tempPath();
+
+    // A header picture that cannot be shown is reported, but it must not cost the stored language: skipping the
+    // settings here would write 0 over the operator's choice at exit.
+    loadHeaderPicture();
+    readSettings();
+
+    Password->hide();
+    Label2->hide();
+}
+
+void MainWindow::loadHeaderPicture()
+{
+    const QString path = m_programDir + QStringLiteral("/header.jpg");
+    QImageReader reader(path);
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        Messages::error(this, QStringLiteral("Cannot load the header picture %1: %2. Put a JPEG file of that name "
+                                             "into the program's folder.")
+                                  .arg(QDir::toNativeSeparators(path), reader.errorString()));
+        return;
+    }
+    Image1->setPixmap(QPixmap::fromImage(image));
+}
+
+QString MainWindow::settingsPath() const
+{
+    return m_programDir + QStringLiteral("/Karo.ini");
+}
+
+void MainWindow::readSettings()
+{
+    IniFile ini(settingsPath());
+    QString error;
+    if (!ini.load(&error)) {
+        m_langCode = LangCode::None;
+        Messages::error(this, error + QStringLiteral(" The interface language will not be saved at exit."));
+        return;
+    }
+    m_langCode = IniFile::toLangCode(ini.value(QStringLiteral("Options"), QStringLiteral("Lang")), LangCode::None);
+    m_settingsRead = true;
+}
+
+void MainWindow::FormDestroy()
+{
+    if (!m_settingsRead)
+        return;
+    // Re-read first: whatever else the file holds now is kept as it is.
+    IniFile ini(settingsPath());
+    QString error;
+    if (ini.load(&error)) {
+        ini.setValue(QStringLiteral("Options"), QStringLiteral("Lang"), QString::number(m_langCode));
+        if (ini.save(&error))
+            return;
+    }
+    Messages::error(this, error);
+}
+
+void MainWindow::makeReadyForInput()
+{
+    Panel2->setEnabled(true);
+    Panel2->show();
+    Label2->hide();
+    Password->hide();
+    SpeedButton1->setEnabled(true);
+    SpeedButton2->setEnabled(true);
+    SpeedButton3->setEnabled(true);
+}
+
+void MainWindow::bindCells(Dataset* inputTable)
+{
+    for (int k = 1; k <= 17; ++k)
+        DBEdit[static_cast<size_t>(k - 1)]->setDataField(inputTable, QStringLiteral("C%1").arg(k));
+}
+
+void MainWindow::FormActivate()
+{
+    if (Panel2->isEnabled()) {
+        DBEdit[0]->setFocus(Qt::OtherFocusReason);
+        DBEdit[0]->selectAll();
+    }
+}
+
+void MainWindow::Image1Click()
+{
+    if (m_frame && m_frame->aboutBox()) {
+        m_frame->aboutBox()->exec();
+        // Not every window system hands the activation back when a modal box closes; ask for it, so that
+        // FormActivate puts the focus into the first cell again.
+        activateWindow();
+    }
+}
+
+void MainWindow::FormKeyDown(quint16 key)
+{
+    if (m_frame)
+        m_frame->ApplyLanguage(key);
+}
+
+void MainWindow::FormKeyUp(quint16 key)
+{
+    Q_UNUSED(key);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    if (event->isAccepted())
+        emit closed();
+}
+
+bool MainWindow::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        FormActivate();
+    return QWidget::event(event);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Image1 && event->type() == QEvent::MouseButtonRelease) {
+        auto* me = static_cast<QMouseEvent*>(event);
+        if (me->button() == Qt::LeftButton && Image1->rect().contains(me->position().toPoint())) {
+            Image1Click();
+            return true;
+        }
+    }
+
+    // Keyboard preview: every key meant for this window reaches the window's handlers before the focused control.
+    // A key event climbs from the focused control to its parents, and the application's filter sees each step;
+    // only the first, at the control that has the focus, counts.
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        auto* target = qobject_cast<QWidget*>(watched);
+        QWidget* focus = QApplication::focusWidget();
+        const bool first = target && (target == focus || (!focus && target == this));
+        if (first && target->window() == this) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            const quint16 vk = WindowsKeys::fromQtKey(key->key());
+            if (event->type() == QEvent::KeyPress)
+                FormKeyDown(vk);
+            else
+                FormKeyUp(vk);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace karolix

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+
+#include <array>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+
+class QToolButton;
+
+namespace karolix {
+
+class Dataset;
+class DBEdit;
+class Frame;
+
+// TForm1: the header picture, the VIN panel and the search button. Its creation fixes the run-time values
+// ProgramDir, WindowsDir and LangCode; its destruction writes LangCode back to Karo.ini.
+class MainWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // The frame that owns the other windows: the about box, the language switch and, later, the search.
+    void attach(Frame* frame) { m_frame = frame; }
+
+    const QString& programDir() const { return m_programDir; }
+    const QString& windowsDir() const { return m_windowsDir; }
+    quint16 langCode() const { return m_langCode; }
+    void setLangCode(quint16 code) { m_langCode = code; }
+    // No operation assigns it; it is written into the journal and compared by the passwords filter.
+    QString operatorPassword() const { return QString(); }
+
+    // The data module's part once it has opened the tables: the VIN panel and the command buttons usable.
+    void makeReadyForInput();
+    // Binds DBEdit1 .. DBEdit17 to C1 .. C17 of the input table; the stored VIN shows at once.
+    void bindCells(Dataset* inputTable);
+
+    // Event handlers under the names the rest of the system knows them by.
+    void FormCreate();
+    void FormActivate();
+    void FormDestroy();
+    void Image1Click();
+    void FormKeyDown(quint16 key);
+    void FormKeyUp(quint16 key);
+
+    QFrame* Panel1 = nullptr;
+    QLabel* Image1 = nullptr;
+    QFrame* Panel2 = nullptr;
+    QToolButton* SpeedButton1 = nullptr;
+    QToolButton* SpeedButton2 = nullptr;
+    QToolButton* SpeedButton3 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* Password = nullptr;
+    QLabel* Label1 = nullptr;
+    QTimer* Timer2 = nullptr;
+    QTimer* Timer3 = nullptr;
+
+    QFrame* Shape1 = nullptr;
+    QFrame* Shape2 = nullptr;
+    std::array<QLabel*, 17> StaticText{};
+    std::array<karolix::DBEdit*, 17> DBEdit{}; // DBEdit[0] is DBEdit1, bound to C1 of the input table
+
+    static constexpr const char* SupportEmail = "support@karolix.example";
+
+signals:
+    void closed();
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void buildVinPanel();
+    void loadHeaderPicture();
+    void readSettings();
+    QString settingsPath() const;
+
+    Frame* m_frame = nullptr;
+    QString m_programDir;
+    QString m_windowsDir;
+    quint16 m_langCode = 0;
+    bool m_settingsRead = false; // a file we could not read is not overwritten
+};
+
+} // namespace karolix

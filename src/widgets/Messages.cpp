@@ -1,0 +1,98 @@
+#include "widgets/Messages.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <deque>
+
+namespace karolix {
+
+namespace {
+
+struct State
+{
+    bool boxesShown = true;
+    std::deque<Messages::Answer> answers;
+    std::vector<Messages::Shown> shown;
+};
+
+State& state()
+{
+    static State s;
+    return s;
+}
+
+} // namespace
+
+void Messages::information(QWidget* parent, const QString& text)
+{
+    ask(parent, Kind::Information, text);
+}
+
+Messages::Answer Messages::question(QWidget* parent, const QString& text)
+{
+    return ask(parent, Kind::Question, text);
+}
+
+void Messages::error(QWidget* parent, const QString& text)
+{
+    ask(parent, Kind::Error, text);
+}
+
+Messages::Answer Messages::ask(QWidget* parent, Kind kind, const QString& text)
+{
+    State& s = state();
+    s.shown.push_back({kind, text});
+    if (!s.boxesShown) {
+        if (!s.answers.empty()) {
+            Answer a = s.answers.front();
+            s.answers.pop_front();
+            return a;
+        }
+        return kind == Kind::Question ? Answer::No : Answer::Ok;
+    }
+
+    const QString title = QApplication::applicationDisplayName();
+    switch (kind) {
+    case Kind::Information:
+        QMessageBox::information(parent, title, text);
+        return Answer::Ok;
+    case Kind::Question:
+        return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+                       QMessageBox::Yes
+                   ? Answer::Yes
+                   : Answer::No;
+    case Kind::Error:
+        QMessageBox::critical(parent, title, text);
+        return Answer::Ok;
+    }
+    return Answer::Ok;
+}
+
+void Messages::setBoxesShown(bool shown)
+{
+    state().boxesShown = shown;
+}
+
+bool Messages::boxesShown()
+{
+    return state().boxesShown;
+}
+
+void Messages::setNextAnswer(Answer answer)
+{
+    state().answers.push_back(answer);
+}
+
+const std::vector<Messages::Shown>& Messages::shown()
+{
+    return state().shown;
+}
+
+void Messages::clearShown()
+{
+    state().shown.clear();
+    state().answers.clear();
+}
+
+} // namespace karolix

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+class QWidget;
+
+namespace karolix {
+
+// The one way the windows speak to the operator. In the program each call is a message box; a test switches the
+// boxes off, answers them in advance and reads afterwards what would have been shown.
+class Messages
+{
+public:
+    enum class Kind
+    {
+        Information,
+        Question,
+        Error
+    };
+    enum class Answer
+    {
+        Ok,
+        Yes,
+        No
+    };
+
+    struct Shown
+    {
+        Kind kind;
+        QString text;
+    };
+
+    // An information box with one OK button.
+    static void information(QWidget* parent, const QString& text);
+    // Yes and No; closing the box counts as No.
+    static Answer question(QWidget* parent, const QString& text);
+    // The application's error report: the failing component's own text.
+    static void error(QWidget* parent, const QString& text);
+
+    // Test seam. While boxes are off nothing is shown; each call takes the next queued answer (Ok for information
+    // and errors, No for questions when the queue is empty) and is recorded.
+    static void setBoxesShown(bool shown);
+    static bool boxesShown();
+    static void setNextAnswer(Answer answer);
+    static const std::vector<Shown>& shown();
+    static void clearShown();
+
+private:
+    static Answer ask(QWidget* parent, Kind kind, const QString& text);
+};
+
+} // namespace karolix

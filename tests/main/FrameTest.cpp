@@ -1,0 +1,250 @@
+#include "FrameTest.h"
+
+#include "TestDir.h"
+#include "main/AboutBox.h"
+#include "main/Frame.h"
+#include "main/MainWindow.h"
+#include "result/DescriptionWindow.h"
+#include "store/DataModule.h"
+#include "store/Journal.h"
+#include "widgets/DBEdit.h"
+#include "widgets/Messages.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+namespace karolix::test {
+
+namespace {
+
+std::vector<JournalEntry> journal(const TestDir& dir)
+{
+    return Journal::open(dir.path(), std::nullopt).entries();
+}
+
+QString cellsOf(const JournalEntry& e)
+{
+    QString s;
+    for (const QString& c : e.cells)
+        s += c.isEmpty() ? QStringLiteral("_") : c;
+    return s;
+}
+
+} // namespace
+
+void FrameTest::init()
+{
+    Messages::clearShown();
+}
+
+void FrameTest::startUpOrderAndSplash()
+{
+    TestDir dir;
+    CurrentDir current(dir.path());
+    Frame frame;
+    frame.start();
+
+    const QStringList order{"TForm1",       "TForm5", "TForm6",         "TForm2",         "TForm4",
+                            "TDataModule1", "TForm3", "TQuickReport11", "TQuickReport12", "TAboutBox"};
+    QCOMPARE(frame.trace().created, order);
+    QCOMPARE(frame.trace().bar, (std::vector<int>{10, 20, 30, 40, 50, 60, 70, 80, 100}));
+    QCOMPARE(Messages::shown().size(), size_t(0));
+
+    // Every window exists, none is on screen before the loop runs; the splash is gone.
+    for (const char* name : {"TForm1", "TForm5", "TForm6", "TForm2", "TForm4", "TForm3", "TAboutBox"}) {
+        QWidget* w = frame.window(QString::fromLatin1(name));
+        QVERIFY2(w, name);
+        QVERIFY2(!w->isVisible(), name);
+    }
+    QCOMPARE(frame.window(QStringLiteral("TForm2"))->windowTitle(), QStringLiteral("Ввод данных"));
+    for (QWidget* w : QApplication::topLevelWidgets())
+        QVERIFY(!(qobject_cast<AboutBox*>(w) && w->isVisible()));
+
+    // The data module readied the main window.
+    MainWindow* mw = frame.mainWindow();
+    QVERIFY(frame.dataModule()->inputTracking());
+    QVERIFY(mw->Panel2->isEnabled());
+    QVERIFY(mw->Panel2->isVisibleTo(mw));
+    QVERIFY(mw->SpeedButton1->isEnabled());
+    QVERIFY(mw->SpeedButton2->isEnabled() && !mw->SpeedButton2->isVisibleTo(mw));
+    QVERIFY(mw->SpeedButton3->isEnabled() && !mw->SpeedButton3->isVisibleTo(mw));
+    QVERIFY(!mw->Label2->isVisibleTo(mw));
+    QVERIFY(!mw->Password->isVisibleTo(mw));
+    QVERIFY(!mw->Image1->pixmap().isNull());
+    QCOMPARE(mw->Image1->pixmap().size(), QSize(600, 110));
+
+    // Nothing chosen yet: designed texts, empty about caption.
+    QCOMPARE(int(mw->langCode()), 1);
+    QCOMPARE(mw->SpeedButton1->text(), QStringLiteral("Поиск"));
+    QCOMPARE(frame.aboutBox()->windowTitle(), QString());
+    QCOMPARE(frame.aboutBox()->Label4->text(), QStringLiteral("Версия 1.07.03.05"));
+    QVERIFY(frame.aboutBox()->OKButton->isVisibleTo(frame.aboutBox()));
+    QVERIFY(!frame.aboutBox()->ProgressBar1->isVisibleTo(frame.aboutBox()));
+}
+
+void FrameTest::startWithoutTables()
+{
+    TestDir dir(TestDir::Header);
+    CurrentDir current(dir.path());
+    {
+        Frame frame;
+        frame.start();
+
+        QCOMPARE(Messages::shown().size(), size_t(1));
+        QCOMPARE(Messages::shown()[0].kind, Messages::Kind::Error);
+        QVERIFY2(Messages::shown()[0].text.contains(QStringLiteral("kar_firm.db")),
+                 qPrintable(Messages::shown()[0].text));
+        // Start-up went on to the end.
+        QCOMPARE(frame.trace().created.size(), 10);
+        QCOMPARE(frame.trace().bar.back(), 100);
+
+        MainWindow* mw = frame.mainWindow();
+        QVERIFY(!mw->Panel2->isEnabled());
+        QVERIFY(!mw->Panel2->isVisibleTo(mw));
+        QVERIFY(!mw->SpeedButton1->isEnabled());
+        QVERIFY(!frame.dataModule()->inputTracking());
+
+        // The program can still be closed: the loop ends on close and the run is shut down.
+        QTimer::singleShot(0, mw, [mw] { mw->close(); });
+        QCOMPARE(frame.run(), 0);
+    }
+    // No end mark can be written: a second error. The settings are written all the same.
+    QCOMPARE(Messages::shown().size(), size_t(2));
+    QCOMPARE(dir.read(QStringLiteral("Karo.ini")), QByteArray("[Options]\r\nLang=1\r\n"));
+}
+
+void FrameTest::startAndEndMarks()
+{
+    TestDir dir;
+    CurrentDir current(dir.path());
+    const QDate today = QDate::currentDate();
+    {
+        Frame frame;
+        frame.start();
+        const auto during = journal(dir);
+        QCOMPARE(during.size(), size_t(1));
+        QCOMPARE(cellsOf(during[0]), QStringLiteral("BEGIN____________"));
+    }
+    const auto after = journal(dir);
+    QCOMPARE(after.size(), size_t(2));
+    QCOMPARE(cellsOf(after[1]), QStringLiteral("END______________"));
+    for (const JournalEntry& e : after) {
+        QCOMPARE(e.password, QString());
+        QVERIFY(e.date == today.toString(Qt::ISODate) || e.date == QDate::currentDate().toString(Qt::ISODate));
+    }
+    QCOMPARE(Messages::shown().size(), size_t(0));
+}
+
+void FrameTest::missingHeaderKeepsLanguage()
+{
+    TestDir dir(TestDir::Tables);
+    dir.write(QStringLiteral("Karo.ini"), "[Options]\r\nLang=123\r\n");
+    CurrentDir current(dir.path());
+    {
+        Frame frame;
+        frame.start();
+        QCOMPARE(Messages::shown().size(), size_t(1));
+        QVERIFY2(Messages::shown()[0].text.contains(QStringLiteral("header.jpg")),
+                 qPrintable(Messages::shown()[0].text));
+        // The stored language was read and applied during start-up all the same.
+        QCOMPARE(int(frame.mainWindow()->langCode()), 123);
+        QCOMPARE(frame.mainWindow()->SpeedButton1->text(), QStringLiteral("Search"));
+        QVERIFY(frame.mainWindow()->Panel2->isEnabled());
+    }
+    QCOMPARE(dir.read(QStringLiteral("Karo.ini")), QByteArray("[Options]\r\nLang=123\r\n"));
+}
+
+void FrameTest::applyLanguage_data()
+{
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<int>("langCode");
+    QTest::addColumn<QString>("label2");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("aboutCaption");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("description");
+
+    const QString ru = QStringLiteral("Версия 1.07.03.05");
+    const QString en = QStringLiteral("Version 1.07.03.05");
+    QTest::newRow("F7") << QList<int>{118} << 118 << "Password"
+                        << "Busca"
+                        << "About Karolix" << en << "Karolix";
+    QTest::newRow("F8") << QList<int>{119} << 119 << "Password"
+                        << "Busca"
+                        << "About Karolix" << en << "Karolix";
+    QTest::newRow("F12") << QList<int>{123} << 123 << "Password"
+                         << "Search"
+                         << "About Karolix" << en << "Karolix";
+    QTest::newRow("F7 then F11") << QList<int>{118, 122} << 122 << "Пароль"
+                                 << "Поиск"
+                                 << "О программе" << ru << "Karolix";
+    QTest::newRow("F12 then F1 and V") << QList<int>{123, 112, 86} << 123 << "Password"
+                                       << "Search"
+                                       << "About Karolix" << en << "Karolix";
+    QTest::newRow("no language key") << QList<int>{112, 86, 0, 1} << 1 << "Введите пароль"
+                                     << "Поиск"
+                                     << "" << ru << "Описание автомобиля";
+}
+
+void FrameTest::applyLanguage()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(int, langCode);
+    QFETCH(QString, label2);
+    QFETCH(QString, search);
+    QFETCH(QString, aboutCaption);
+    QFETCH(QString, version);
+    QFETCH(QString, description);
+
+    TestDir dir;
+    CurrentDir current(dir.path());
+    Frame frame;
+    frame.start();
+    for (int k : keys)
+        frame.ApplyLanguage(quint16(k));
+
+    MainWindow* mw = frame.mainWindow();
+    QCOMPARE(int(mw->langCode()), langCode);
+    QCOMPARE(mw->Label2->text(), label2);
+    QCOMPARE(mw->SpeedButton1->text(), search);
+    QCOMPARE(frame.aboutBox()->windowTitle(), aboutCaption);
+    QCOMPARE(frame.aboutBox()->Label4->text(), version);
+    QCOMPARE(frame.descriptionWindow()->windowTitle(), description);
+}
+
+void FrameTest::focusBackAfterAboutBox()
+{
+    TestDir dir;
+    CurrentDir current(dir.path());
+    Frame frame;
+    frame.start();
+    MainWindow* mw = frame.mainWindow();
+    mw->show();
+    mw->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(mw));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(mw->DBEdit[0]));
+
+    mw->DBEdit[4]->setFocus();
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(mw->DBEdit[4]));
+
+    bool wasModal = false;
+    QTimer::singleShot(50, [&] {
+        AboutBox* box = frame.aboutBox();
+        wasModal = box->isVisible() && QApplication::activeModalWidget() == box;
+        QTest::mouseClick(box->OKButton, Qt::LeftButton);
+    });
+    QTest::mouseClick(mw->Image1, Qt::LeftButton, {}, QPoint(300, 50));
+    QVERIFY(wasModal);
+    QVERIFY(!frame.aboutBox()->isVisible());
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(mw->DBEdit[0]));
+    mw->hide();
+}
+
+} // namespace karolix::test
