@@ -153,15 +153,22 @@ std::vector<Cells> SyntheticReference::makeVins(int count, double knownShare, qu
     auto pick = [&random](const QString& from) { return from[std::uniform_int_distribution<int>(0, int(from.size()) - 1)(random)]; };
     const QSet<QString> known(m_seen.begin(), m_seen.end());
 
+    // Some identifiers of the fact tables hold letters a VIN cannot (I, O, Q); they stay in the reference set but
+    // no VIN is made from them, so that the list can be typed or fed to the command-line tool as it stands.
+    std::vector<const Maker*> typeable;
+    for (const Maker& maker : m_makers) {
+        if (std::all_of(maker.wmi.begin(), maker.wmi.end(), [](QChar c) { return vinAlphabet.contains(c); }))
+            typeable.push_back(&maker);
+    }
+
     std::vector<Cells> vins;
     vins.reserve(count);
     for (int v = 0; v < count; ++v) {
         Cells cells;
         for (QString& cell : cells)
             cell = pick(vinAlphabet);
-        if (!m_makers.empty() && share(random) < knownShare) {
-            const Maker& maker =
-                m_makers[std::uniform_int_distribution<size_t>(0, m_makers.size() - 1)(random)];
+        if (!typeable.empty() && share(random) < knownShare) {
+            const Maker& maker = *typeable[std::uniform_int_distribution<size_t>(0, typeable.size() - 1)(random)];
             for (int k = 0; k < 3; ++k)
                 cells[k] = maker.wmi[k];
             if (maker.decoded && !maker.models.isEmpty() && share(random) < 0.8) {
