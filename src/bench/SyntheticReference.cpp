@@ -87,8 +87,8 @@ bool SyntheticReference::readCsv(const QString& path, QString& error)
             continue;
         seen.insert(wmi);
         m_seen << wmi;
-        m_makers.push_back(Maker{wmi, fields[makerColumn].trimmed(), titleCase(fields[countryColumn].trimmed()),
-                                 false, {}});
+        m_makers.push_back(
+            Maker{wmi, fields[makerColumn].trimmed(), titleCase(fields[countryColumn].trimmed()), false, {}});
     }
     return true;
 }
@@ -105,7 +105,9 @@ bool SyntheticReference::load(const QString& dataDir, QString& error)
     std::sort(m_makers.begin(), m_makers.end(), [](const Maker& a, const Maker& b) { return a.wmi < b.wmi; });
 
     std::mt19937 random(20240607);
-    auto pick = [&random](const QString& from) { return from[std::uniform_int_distribution<int>(0, int(from.size()) - 1)(random)]; };
+    auto pick = [&random](const QString& from) {
+        return from[std::uniform_int_distribution<int>(0, int(from.size()) - 1)(random)];
+    };
 
     const qint32 identifier = 7;
     const qint32 model = (1 << 3) | (1 << 4);
@@ -128,10 +130,9 @@ bool SyntheticReference::load(const QString& dataDir, QString& error)
             if (maker.models.contains(code))
                 continue;
             maker.models << code;
-            m_data.codes.push_back({kod, model, code,
-                                    QStringLiteral("MModel %1\nBSedan\nE1.6 l\nT5-speed manual\n1%2")
-                                        .arg(code)
-                                        .arg(kod * 10 + m)});
+            m_data.codes.push_back(
+                {kod, model, code,
+                 QStringLiteral("MModel %1\nBSedan\nE1.6 l\nT5-speed manual\n1%2").arg(code).arg(kod * 10 + m)});
         }
         m_data.codes.push_back({kod, model, QStringLiteral("Z*"), QStringLiteral("MModel Z series\nCSpecial order")});
         m_data.codes.push_back({kod, checkDigit, QStringLiteral("ZHECK"), QString()});
@@ -150,7 +151,9 @@ std::vector<Cells> SyntheticReference::makeVins(int count, double knownShare, qu
 {
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> share(0.0, 1.0);
-    auto pick = [&random](const QString& from) { return from[std::uniform_int_distribution<int>(0, int(from.size()) - 1)(random)]; };
+    auto pick = [&random](const QString& from) {
+        return from[std::uniform_int_distribution<int>(0, int(from.size()) - 1)(random)];
+    };
     const QSet<QString> known(m_seen.begin(), m_seen.end());
 
     // Some identifiers of the fact tables hold letters a VIN cannot (I, O, Q); they stay in the reference set but
@@ -172,7 +175,8 @@ std::vector<Cells> SyntheticReference::makeVins(int count, double knownShare, qu
             for (int k = 0; k < 3; ++k)
                 cells[k] = maker.wmi[k];
             if (maker.decoded && !maker.models.isEmpty() && share(random) < 0.8) {
-                const QString& code = maker.models[std::uniform_int_distribution<int>(0, int(maker.models.size()) - 1)(random)];
+                const QString& code =
+                    maker.models[std::uniform_int_distribution<int>(0, int(maker.models.size()) - 1)(random)];
                 cells[3] = code[0];
                 cells[4] = code[1];
             }

@@ -38,7 +38,7 @@ private:
         QString name;
         QString country;
         bool decoded = false;
-        QStringList models;  // codes of positions 4-5
+        QStringList models; // codes of positions 4-5
     };
     std::vector<Maker> m_makers;
     QStringList m_seen;

@@ -25,8 +25,8 @@ using namespace karolix;
 namespace {
 
 constexpr int vinCount = 100000;
-constexpr int plainLimit = 2000;        // the plain walk is timed on this many VINs and extrapolated
-constexpr double plainSeconds = 30.0;   // ... or on as many as it manages in this time
+constexpr int plainLimit = 2000;      // the plain walk is timed on this many VINs and extrapolated
+constexpr double plainSeconds = 30.0; // ... or on as many as it manages in this time
 constexpr int engineRounds = 3;
 
 using Clock = std::chrono::steady_clock;

@@ -10,7 +10,8 @@ namespace {
 constexpr std::array<int, 17> weights{8, 7, 6, 5, 4, 3, 2, 10, 0, 9, 8, 7, 6, 5, 4, 3, 2};
 
 // Values of 'A'..'Z'; 0 for I, O and Q.
-constexpr std::array<int, 26> letterValues{1, 2, 3, 4, 5, 6, 7, 8, 0, 1, 2, 3, 4, 5, 0, 7, 0, 9, 2, 3, 4, 5, 6, 7, 8, 9};
+constexpr std::array<int, 26> letterValues{1, 2, 3, 4, 5, 6, 7, 8, 0, 1, 2, 3, 4,
+                                           5, 0, 7, 0, 9, 2, 3, 4, 5, 6, 7, 8, 9};
 
 QChar firstCharacter(const QString& cell)
 {

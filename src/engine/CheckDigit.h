@@ -9,7 +9,7 @@ namespace karolix {
 struct CheckVerdict
 {
     bool right = false;
-    QString text;  // what goes into Check, in the interface language
+    QString text; // what goes into Check, in the interface language
 };
 
 // Value of a VIN character in the check-digit sum; small Latin letters count as their capitals. Characters

@@ -104,15 +104,33 @@ void ApplyCodeRecord(QStringView memo, QStringView serialChars, ResultRecord& re
         const QStringView value = line.sliced(1);
         const QChar first = line[0];
         switch (foldLatin(first).unicode()) {
-        case u'N': result.Nation = value.toString(); break;
-        case u'F': result.Factory = value.toString(); break;
-        case u'M': result.Model = value.toString(); break;
-        case u'P': result.Plant = value.toString(); break;
-        case u'T': result.Box = value.toString(); break;
-        case u'Y': result.Year = value.toString(); break;
-        case u'B': result.Body = value.toString(); break;
-        case u'E': result.Engine = value.toString(); break;
-        case u'C': result.Comment.append(value.toString()); break;
+        case u'N':
+            result.Nation = value.toString();
+            break;
+        case u'F':
+            result.Factory = value.toString();
+            break;
+        case u'M':
+            result.Model = value.toString();
+            break;
+        case u'P':
+            result.Plant = value.toString();
+            break;
+        case u'T':
+            result.Box = value.toString();
+            break;
+        case u'Y':
+            result.Year = value.toString();
+            break;
+        case u'B':
+            result.Body = value.toString();
+            break;
+        case u'E':
+            result.Engine = value.toString();
+            break;
+        case u'C':
+            result.Comment.append(value.toString());
+            break;
         case u'K':
             if (serialRangeApplies(line, serialChars))
                 result.Year = serialRangeYear(line);

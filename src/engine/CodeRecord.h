@@ -14,9 +14,9 @@ namespace karolix {
 // What the walk needs to know about SerialChars for the serial-range lines, taken once per VIN.
 struct SerialProbe
 {
-    int plant = -1;   // character 1 (VIN position 11 with all cells filled); -1 when SerialChars is empty
-    int second = -1;  // character 2; -1 when absent
-    qint32 number = 0;  // characters 2..7 as a six-character number
+    int plant = -1;    // character 1 (VIN position 11 with all cells filled); -1 when SerialChars is empty
+    int second = -1;   // character 2; -1 when absent
+    qint32 number = 0; // characters 2..7 as a six-character number
 
     static SerialProbe of(QStringView serialChars);
 };

@@ -36,15 +36,33 @@ CompiledRecords::Range CompiledRecords::add(QStringView memo)
         const QChar first = line[0];
         Statement statement;
         switch (foldLatin(first).unicode()) {
-        case u'N': statement.kind = Kind::Nation; break;
-        case u'F': statement.kind = Kind::Factory; break;
-        case u'M': statement.kind = Kind::Model; break;
-        case u'P': statement.kind = Kind::Plant; break;
-        case u'T': statement.kind = Kind::Box; break;
-        case u'Y': statement.kind = Kind::Year; break;
-        case u'B': statement.kind = Kind::Body; break;
-        case u'E': statement.kind = Kind::Engine; break;
-        case u'C': statement.kind = Kind::Comment; break;
+        case u'N':
+            statement.kind = Kind::Nation;
+            break;
+        case u'F':
+            statement.kind = Kind::Factory;
+            break;
+        case u'M':
+            statement.kind = Kind::Model;
+            break;
+        case u'P':
+            statement.kind = Kind::Plant;
+            break;
+        case u'T':
+            statement.kind = Kind::Box;
+            break;
+        case u'Y':
+            statement.kind = Kind::Year;
+            break;
+        case u'B':
+            statement.kind = Kind::Body;
+            break;
+        case u'E':
+            statement.kind = Kind::Engine;
+            break;
+        case u'C':
+            statement.kind = Kind::Comment;
+            break;
         case u'K':
             statement.kind = Kind::SerialRange;
             statement.number = line.size() >= 2 ? foldLatin(line[1]).unicode() : -1;
@@ -78,15 +96,33 @@ void CompiledRecords::apply(Range range, const SerialProbe& serial, ResultRecord
     const Statement* statement = m_statements.data() + range.first;
     for (const Statement* end = statement + range.count; statement != end; ++statement) {
         switch (statement->kind) {
-        case Kind::Nation: result.Nation = statement->text; break;
-        case Kind::Factory: result.Factory = statement->text; break;
-        case Kind::Model: result.Model = statement->text; break;
-        case Kind::Plant: result.Plant = statement->text; break;
-        case Kind::Box: result.Box = statement->text; break;
-        case Kind::Year: result.Year = statement->text; break;
-        case Kind::Body: result.Body = statement->text; break;
-        case Kind::Engine: result.Engine = statement->text; break;
-        case Kind::Comment: result.Comment.append(statement->text); break;
+        case Kind::Nation:
+            result.Nation = statement->text;
+            break;
+        case Kind::Factory:
+            result.Factory = statement->text;
+            break;
+        case Kind::Model:
+            result.Model = statement->text;
+            break;
+        case Kind::Plant:
+            result.Plant = statement->text;
+            break;
+        case Kind::Box:
+            result.Box = statement->text;
+            break;
+        case Kind::Year:
+            result.Year = statement->text;
+            break;
+        case Kind::Body:
+            result.Body = statement->text;
+            break;
+        case Kind::Engine:
+            result.Engine = statement->text;
+            break;
+        case Kind::Comment:
+            result.Comment.append(statement->text);
+            break;
         case Kind::SerialRange:
             if (statement->number < 0 || serial.plant < 0 || statement->number != serial.plant)
                 break;

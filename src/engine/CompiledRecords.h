@@ -28,18 +28,31 @@ public:
     void finish();
 
 private:
-    enum class Kind : quint8 { Nation, Factory, Model, Plant, Box, Year, Body, Engine, Comment, SerialRange, Picture };
+    enum class Kind : quint8
+    {
+        Nation,
+        Factory,
+        Model,
+        Plant,
+        Box,
+        Year,
+        Body,
+        Engine,
+        Comment,
+        SerialRange,
+        Picture
+    };
     struct Statement
     {
         Kind kind = Kind::Nation;
-        quint8 picture = 0;          // picture table of a picture line
-        bool hasNumber = false;      // a picture line whose value is a number
-        bool demandsSecond = false;  // serial range: column 3 is no digit, VIN position 12 must equal it
-        qint32 number = 0;           // picture number; for a serial range the folded plant, -1 when never applying
+        quint8 picture = 0;         // picture table of a picture line
+        bool hasNumber = false;     // a picture line whose value is a number
+        bool demandsSecond = false; // serial range: column 3 is no digit, VIN position 12 must equal it
+        qint32 number = 0;          // picture number; for a serial range the folded plant, -1 when never applying
         qint32 low = 0;
         qint32 high = 0;
-        qint32 second = -1;  // serial range: folded column 3, -1 when the line ends before it
-        QString text;        // field value, comment line, or the year text of a serial range
+        qint32 second = -1; // serial range: folded column 3, -1 when the line ends before it
+        QString text;       // field value, comment line, or the year text of a serial range
     };
     QString intern(QStringView text);
 

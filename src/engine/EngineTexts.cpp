@@ -19,11 +19,13 @@ QString ClassPositionList(qint32 mask)
 QString mismatchLine(quint16 langCode, QStringView matchChars, qint32 mask)
 {
     switch (langCode) {
-    case LangCode::Spanish: return QStringLiteral("Atención, problemas.");
-    case LangCode::Portuguese: return QStringLiteral("Atenção, problemas.");
-    case LangCode::English: return QStringLiteral("Attention, problem.");
-    default:
-    {
+    case LangCode::Spanish:
+        return QStringLiteral("Atención, problemas.");
+    case LangCode::Portuguese:
+        return QStringLiteral("Atenção, problemas.");
+    case LangCode::English:
+        return QStringLiteral("Attention, problem.");
+    default: {
         QString line = QStringLiteral("Код ");
         line.append(matchChars);
         line += QStringLiteral(" в позиции(ях) ") + ClassPositionList(mask) + QStringLiteral(" не соответствует.");
@@ -35,9 +37,12 @@ QString mismatchLine(quint16 langCode, QStringView matchChars, qint32 mask)
 QString checkVerdictText(quint16 langCode, bool right, QStringView found)
 {
     switch (langCode) {
-    case LangCode::Spanish: return right ? QStringLiteral("Ok") : QStringLiteral("Atención, problemas");
-    case LangCode::Portuguese: return right ? QStringLiteral("Ok") : QStringLiteral("Atenção, problemas");
-    case LangCode::English: return right ? QStringLiteral("Ok") : QStringLiteral("Attention, problem");
+    case LangCode::Spanish:
+        return right ? QStringLiteral("Ok") : QStringLiteral("Atención, problemas");
+    case LangCode::Portuguese:
+        return right ? QStringLiteral("Ok") : QStringLiteral("Atenção, problemas");
+    case LangCode::English:
+        return right ? QStringLiteral("Ok") : QStringLiteral("Attention, problem");
     default:
         if (right)
             return QStringLiteral("Соответствует");

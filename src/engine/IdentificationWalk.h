@@ -23,7 +23,11 @@ class IdentificationWalk
 public:
     // How a fitting code's record is applied: read from its text each time (the plain walk), or from the
     // compiled form the reference index keeps (the shipped engine). Both have the same effect.
-    enum class Records { FromText, Compiled };
+    enum class Records
+    {
+        FromText,
+        Compiled
+    };
 
     IdentificationWalk(const ReferenceSet& reference, const Cells& cells, quint16 langCode, Records records);
 
@@ -78,11 +82,11 @@ private:
     int m_mismatchLines = 0;
     ResultRecord m_result;
     WalkPosition m_position;
-    int m_classCount = 0;  // classes of the current manufacturer
-    int m_codeCount = 0;   // codes of the current class
-    int m_codeGroup = -1;  // plain walk: code group of the current class
-    int m_firstClass = 0;  // compiled: the current manufacturer's classes and the current class's codes in the
-    int m_firstCode = 0;   // reference index's flat arrays
+    int m_classCount = 0; // classes of the current manufacturer
+    int m_codeCount = 0;  // codes of the current class
+    int m_codeGroup = -1; // plain walk: code group of the current class
+    int m_firstClass = 0; // compiled: the current manufacturer's classes and the current class's codes in the
+    int m_firstCode = 0;  // reference index's flat arrays
 };
 
 } // namespace karolix

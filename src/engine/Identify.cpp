@@ -46,7 +46,6 @@ bool hasLongCell(const Cells& cells)
     return false;
 }
 
-
 } // namespace
 
 Outcome identifyPlain(const ReferenceSet& reference, const Cells& cells, const Options& options)

@@ -26,7 +26,7 @@ class ReferenceSet;
 class ReferenceIndex
 {
 public:
-    static constexpr int maxKeyLength = 17;  // a MatchChars of one-character cells has at most 17 characters
+    static constexpr int maxKeyLength = 17; // a MatchChars of one-character cells has at most 17 characters
 
     struct Manufacturer
     {
@@ -36,18 +36,18 @@ public:
     struct Class
     {
         qint32 mask = 0;
-        bool blank = false;  // the mask is empty
-        int firstCode = 0;   // the class's code group
+        bool blank = false; // the mask is empty
+        int firstCode = 0;  // the class's code group
         int codeCount = 0;
     };
     struct Code
     {
-        const QString* main = nullptr;  // the code as the table holds it
+        const QString* main = nullptr; // the code as the table holds it
         CompiledRecords::Range record;
-        qint16 length = 0;  // of main; its characters are in text when length <= maxKeyLength
+        qint16 length = 0; // of main; its characters are in text when length <= maxKeyLength
         quint8 wildcards = 0;
-        bool checkDigit = false;  // "ZHECK"
-        bool modelYear = false;   // "YEAR"
+        bool checkDigit = false; // "ZHECK"
+        bool modelYear = false;  // "YEAR"
         char16_t text[maxKeyLength] = {};
 
         bool equals(QStringView matchChars) const
@@ -100,12 +100,12 @@ private:
     struct Entry
     {
         quint32 hash = 0;
-        int slot = -1;  // -1: free place
+        int slot = -1; // -1: free place
         int length = 0;
         char16_t key[maxKeyLength] = {};
         // Usually one manufacturer has a given identifier: it is kept here, beside the key, for both orders.
         Candidate single[2];
-        Candidates ranks[2];  // all of them, once there are several
+        Candidates ranks[2]; // all of them, once there are several
         int count = 0;
 
         void add(Candidate byKod, Candidate byName);
@@ -120,7 +120,7 @@ private:
     std::vector<Code> m_codes;
     CompiledRecords m_records;
     std::vector<qint32> m_firstMasks;
-    std::vector<Entry> m_table;  // open addressing, a power of two long
+    std::vector<Entry> m_table; // open addressing, a power of two long
     Candidates m_always[2];
 };
 

@@ -7,7 +7,7 @@
 
 namespace karolix {
 
-ReferenceSet::ReferenceSet() : m_index(std::make_unique<ReferenceIndex>()) { }
+ReferenceSet::ReferenceSet() : m_index(std::make_unique<ReferenceIndex>()) {}
 ReferenceSet::~ReferenceSet() = default;
 ReferenceSet::ReferenceSet(ReferenceSet&&) noexcept = default;
 ReferenceSet& ReferenceSet::operator=(ReferenceSet&&) noexcept = default;
@@ -31,7 +31,7 @@ ReferenceSet ReferenceSet::build(std::vector<std::pair<qint32, QString>> manufac
     std::stable_sort(sortedClasses.begin(), sortedClasses.end(), [](const ClassRow* a, const ClassRow* b) {
         if (a->kod != b->kod)
             return a->kod < b->kod;
-        return a->mask < b->mask;  // std::nullopt is less than any value
+        return a->mask < b->mask; // std::nullopt is less than any value
     });
 
     std::map<std::pair<qint32, std::optional<qint32>>, int> groupOf;

@@ -32,8 +32,9 @@ public:
         std::vector<Class> classes;  // ordered by Class, then insertion
     };
 
-    // Rows as the tables hold them. Classes are ordered here by (Kod, Class, insertion), codes keep insertion
-    // order within their (Kod, Class) pair; rows whose Kod names no manufacturer are invisible to the walk.
+    // Rows as the tables hold them. Classes are ordered here by (Kod, Class, insertion), a blank Class before every
+    // number as an ascending key has it; codes keep insertion order within their (Kod, Class) pair, a blank Class
+    // making a pair of its own; rows whose Kod names no manufacturer are invisible to the walk.
     struct ClassRow
     {
         qint32 kod = 0;
@@ -64,7 +65,8 @@ public:
     // Manufacturer indexes in the order the walk visits them: by Kod, or by Firma ignoring case (ties by Kod).
     const std::vector<int>& order(bool sortByName) const;
 
-    // The engine's lookup structure, built with the set.
+    // The engine's lookup structure, built with the set. It points into the set's code groups, which stay where
+    // they are when the set is moved.
     const ReferenceIndex& index() const { return *m_index; }
 
 private:

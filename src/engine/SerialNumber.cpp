@@ -8,8 +8,7 @@ namespace karolix {
 
 bool isYearlessSerialIdentifier(QStringView identifier)
 {
-    static constexpr std::array<QStringView, 7> identifiers{u"WF0", u"SFA", u"TW2", u"UN1",
-                                                            u"VS6", u"XLC", u"YCM"};
+    static constexpr std::array<QStringView, 7> identifiers{u"WF0", u"SFA", u"TW2", u"UN1", u"VS6", u"XLC", u"YCM"};
     for (QStringView candidate : identifiers) {
         if (candidate == identifier)
             return true;

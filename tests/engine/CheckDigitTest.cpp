@@ -10,7 +10,7 @@ namespace {
 
 struct CheckCase
 {
-    const char* vin;  // '_' is an empty cell
+    const char* vin; // '_' is an empty cell
     quint16 langCode;
     bool right;
     const char* text;
@@ -30,29 +30,28 @@ TEST_P(CheckDigitTest, writesTheVerdict)
 
 INSTANTIATE_TEST_SUITE_P(
     Verdicts, CheckDigitTest,
-    ::testing::Values(
-        CheckCase{"11111111111111111", LangCode::Russian, true, "Соответствует"},
-        CheckCase{"11111111111111111", LangCode::None, true, "Соответствует"},
-        CheckCase{"11111111111111111", LangCode::English, true, "Ok"},
-        CheckCase{"11111111111111111", LangCode::Spanish, true, "Ok"},
-        CheckCase{"11111111111111111", LangCode::Portuguese, true, "Ok"},
-        CheckCase{"11111111211111111", LangCode::Russian, false, "Знак 2 не соответствует"},
-        CheckCase{"11111111211111111", LangCode::English, false, "Attention, problem"},
-        CheckCase{"11111111211111111", LangCode::Spanish, false, "Atención, problemas"},
-        CheckCase{"11111111211111111", LangCode::Portuguese, false, "Atenção, problemas"},
-        CheckCase{"91111111X11111111", LangCode::Russian, true, "Соответствует"},
-        CheckCase{"91111111x11111111", LangCode::Russian, false, "Знак x не соответствует"},
-        CheckCase{"91111111011111111", LangCode::Russian, false, "Знак 0 не соответствует"},
-        // Published examples of the North American computation.
-        CheckCase{"1M8GDM9AXKP042788", LangCode::English, true, "Ok"},
-        CheckCase{"1HGCM82633A004352", LangCode::English, true, "Ok"},
-        CheckCase{"1hgcm82633a004352", LangCode::English, true, "Ok"},
-        CheckCase{"1HGCM82643A004352", LangCode::Russian, false, "Знак 4 не соответствует"},
-        // Cells without a value count 0 and a verdict is still written.
-        CheckCase{"________0________", LangCode::Russian, true, "Соответствует"},
-        CheckCase{"11111111_11111111", LangCode::Russian, false, "Знак  не соответствует"},
-        CheckCase{"I1111111111111111", LangCode::English, false, "Attention, problem"},
-        CheckCase{"-_______0________", LangCode::English, true, "Ok"}));
+    ::testing::Values(CheckCase{"11111111111111111", LangCode::Russian, true, "Соответствует"},
+                      CheckCase{"11111111111111111", LangCode::None, true, "Соответствует"},
+                      CheckCase{"11111111111111111", LangCode::English, true, "Ok"},
+                      CheckCase{"11111111111111111", LangCode::Spanish, true, "Ok"},
+                      CheckCase{"11111111111111111", LangCode::Portuguese, true, "Ok"},
+                      CheckCase{"11111111211111111", LangCode::Russian, false, "Знак 2 не соответствует"},
+                      CheckCase{"11111111211111111", LangCode::English, false, "Attention, problem"},
+                      CheckCase{"11111111211111111", LangCode::Spanish, false, "Atención, problemas"},
+                      CheckCase{"11111111211111111", LangCode::Portuguese, false, "Atenção, problemas"},
+                      CheckCase{"91111111X11111111", LangCode::Russian, true, "Соответствует"},
+                      CheckCase{"91111111x11111111", LangCode::Russian, false, "Знак x не соответствует"},
+                      CheckCase{"91111111011111111", LangCode::Russian, false, "Знак 0 не соответствует"},
+                      // Published examples of the North American computation.
+                      CheckCase{"1M8GDM9AXKP042788", LangCode::English, true, "Ok"},
+                      CheckCase{"1HGCM82633A004352", LangCode::English, true, "Ok"},
+                      CheckCase{"1hgcm82633a004352", LangCode::English, true, "Ok"},
+                      CheckCase{"1HGCM82643A004352", LangCode::Russian, false, "Знак 4 не соответствует"},
+                      // Cells without a value count 0 and a verdict is still written.
+                      CheckCase{"________0________", LangCode::Russian, true, "Соответствует"},
+                      CheckCase{"11111111_11111111", LangCode::Russian, false, "Знак  не соответствует"},
+                      CheckCase{"I1111111111111111", LangCode::English, false, "Attention, problem"},
+                      CheckCase{"-_______0________", LangCode::English, true, "Ok"}));
 
 TEST(CheckDigitValues, smallLettersCountAsCapitalsAndOthersZero)
 {

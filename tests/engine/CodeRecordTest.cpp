@@ -15,7 +15,7 @@ struct RecordCase
     const char* name;
     QString memo;
     QString serialChars;
-    std::function<void(ResultRecord&)> expect;  // applied to an empty record: what the memo must leave
+    std::function<void(ResultRecord&)> expect; // applied to an empty record: what the memo must leave
 };
 
 void PrintTo(const RecordCase& c, std::ostream* os)
@@ -55,8 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, CodeRecordTest,
     ::testing::Values(
         RecordCase{"empty_record", "", "MA01234", [](ResultRecord&) {}},
-        RecordCase{"every_field_tag", "NJapan\nFHonda\nMAccord\nPMarysville\nT5MT\nY1999\nBSedan\nE2.3",
-                   "", [](ResultRecord& r) {
+        RecordCase{"every_field_tag", "NJapan\nFHonda\nMAccord\nPMarysville\nT5MT\nY1999\nBSedan\nE2.3", "",
+                   [](ResultRecord& r) {
                        r.Nation = "Japan";
                        r.Factory = "Honda";
                        r.Model = "Accord";
@@ -75,26 +75,33 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{"tag_alone_gives_empty_value", "NJapan\nN", "", [](ResultRecord& r) { r.Nation = ""; }},
         RecordCase{"unknown_tags_skipped_later_lines_applied", " NBlank\n.NDot\nНРоссия\nXUnknown\n\nNJapan", "",
                    [](ResultRecord& r) { r.Nation = "Japan"; }},
-        RecordCase{"comment_tag_small", "cone\nC", "", [](ResultRecord& r) { r.Comment = QStringList{"one", ""}; }},
-        RecordCase{"windows_line_breaks", "NJapan\r\nMCivic\r\n", "", [](ResultRecord& r) {
+        RecordCase{"comment_tag_small", "cone\nC", "",
+                   [](ResultRecord& r) {
+                       r.Comment = QStringList{"one", ""};
+                   }},
+        RecordCase{"windows_line_breaks", "NJapan\r\nMCivic\r\n", "",
+                   [](ResultRecord& r) {
                        r.Nation = "Japan";
                        r.Model = "Civic";
                    }},
         RecordCase{"picture_line", "112", "", [](ResultRecord& r) { r.P[1] = 12; }},
         RecordCase{"picture_digit_alone_empties", "05\n0", "", [](ResultRecord&) {}},
         RecordCase{"picture_not_a_number_empties", "17\n1abc\n23", "", [](ResultRecord& r) { r.P[2] = 3; }},
-        RecordCase{"picture_sign_and_blanks", "3 -42 \n4+7", "", [](ResultRecord& r) {
+        RecordCase{"picture_sign_and_blanks", "3 -42 \n4+7", "",
+                   [](ResultRecord& r) {
                        r.P[3] = -42;
                        r.P[4] = 7;
                    }},
-        RecordCase{"picture_out_of_range", "52147483648\n62147483647", "", [](ResultRecord& r) { r.P[6] = 2147483647; }},
+        RecordCase{"picture_out_of_range", "52147483648\n62147483647", "",
+                   [](ResultRecord& r) { r.P[6] = 2147483647; }},
         RecordCase{"picture_blank_inside", "71 2", "", [](ResultRecord&) {}},
         RecordCase{"serial_range_worked_example", "KMA00000 A99999 1996", "MA01234",
                    [](ResultRecord& r) { r.Year = "1996"; }},
         RecordCase{"serial_range_below_low_bound", "Yold\nKM500000 599999 1997", "MA01234",
                    [](ResultRecord& r) { r.Year = "old"; }},
         RecordCase{"serial_range_inside", serialRange, "M000150", [](ResultRecord& r) { r.Year = "2001"; }},
-        RecordCase{"serial_range_low_bound_inclusive", serialRange, "M000100", [](ResultRecord& r) { r.Year = "2001"; }},
+        RecordCase{"serial_range_low_bound_inclusive", serialRange, "M000100",
+                   [](ResultRecord& r) { r.Year = "2001"; }},
         RecordCase{"serial_range_high_bound_inclusive", serialRange, "M000200",
                    [](ResultRecord& r) { r.Year = "2001"; }},
         RecordCase{"serial_range_above", "Yold\n" + serialRange, "M000250", [](ResultRecord& r) { r.Year = "old"; }},
@@ -104,14 +111,16 @@ INSTANTIATE_TEST_SUITE_P(
                    [](ResultRecord& r) { r.Year = "2001"; }},
         RecordCase{"serial_range_letter_in_serial_counts_zero", serialRange, "M00A150",
                    [](ResultRecord& r) { r.Year = "2001"; }},
-        RecordCase{"serial_range_other_plant", "Yold\n" + serialRange, "N000150", [](ResultRecord& r) { r.Year = "old"; }},
+        RecordCase{"serial_range_other_plant", "Yold\n" + serialRange, "N000150",
+                   [](ResultRecord& r) { r.Year = "old"; }},
         RecordCase{"serial_range_letter_low_bound_demands_letter", "Yold\nKMA00000 Z99999 1996", "MB01234",
                    [](ResultRecord& r) { r.Year = "old"; }},
         RecordCase{"serial_range_small_letter_low_bound_folds", "Kma00000 z99999 1996", "MA01234",
                    [](ResultRecord& r) { r.Year = "1996"; }},
         RecordCase{"serial_range_high_letter_never_compared", "KM000000 Z99999 1996", "M012345",
                    [](ResultRecord& r) { r.Year = "1996"; }},
-        RecordCase{"serial_range_tag_alone_never_applies", "Yold\nK", "M000000", [](ResultRecord& r) { r.Year = "old"; }},
+        RecordCase{"serial_range_tag_alone_never_applies", "Yold\nK", "M000000",
+                   [](ResultRecord& r) { r.Year = "old"; }},
         RecordCase{"serial_range_empty_serial_never_applies", "Yold\nKM000000 999999 1996", "",
                    [](ResultRecord& r) { r.Year = "old"; }},
         RecordCase{"serial_range_sixteen_characters_empties_year", "Yold\nKM000000 999999 ", "M000001",
@@ -130,8 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{"serial_range_then_year_line", "KMA00000 A99999 1996\nY1995", "MA01234",
                    [](ResultRecord& r) { r.Year = "1995"; }},
         RecordCase{"several_serial_ranges_last_applying_wins",
-                   "KM000000 000099 1990\nKM000100 000199 1991\nKM000000 999999 1992\nKM500000 999999 1993",
-                   "M000150", [](ResultRecord& r) { r.Year = "1992"; }}),
+                   "KM000000 000099 1990\nKM000100 000199 1991\nKM000000 999999 1992\nKM500000 999999 1993", "M000150",
+                   [](ResultRecord& r) { r.Year = "1992"; }}),
     [](const ::testing::TestParamInfo<RecordCase>& info) { return std::string(info.param.name); });
 
 struct NumberCase

@@ -90,8 +90,7 @@ inline void PrintTo(const WalkPosition& p, std::ostream* os)
 }
 inline void PrintTo(const Outcome& o, std::ostream* os)
 {
-    *os << "{identified=" << o.identified << " manufacturer=" << (o.manufacturer ? *o.manufacturer : -1)
-        << " stop=";
+    *os << "{identified=" << o.identified << " manufacturer=" << (o.manufacturer ? *o.manufacturer : -1) << " stop=";
     PrintTo(o.stop, os);
     *os << " checkDigitWanted=" << o.checkDigitWanted << " mismatchLines=" << o.mismatchLines
         << " commentRed=" << o.commentRed << " checkRed=" << o.checkRed << " beeps=" << o.beeps

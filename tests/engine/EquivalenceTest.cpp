@@ -15,7 +15,7 @@ namespace {
 class RandomReference
 {
 public:
-    explicit RandomReference(quint32 seed) : m_random(seed) { }
+    explicit RandomReference(quint32 seed) : m_random(seed) {}
 
     ReferenceSet build()
     {
@@ -31,14 +31,14 @@ public:
             static const char* names[] = {"alpha", "Alpha", "beta", "BETA", "gamma", "", "Ω-delta", "ω-delta"};
             builder.manufacturer(kod, QString::fromUtf8(names[pick(0, 7)]));
         }
-        kods.push_back(31);  // classes and codes of a Kod without manufacturer
+        kods.push_back(31); // classes and codes of a Kod without manufacturer
         for (qint32 kod : kods) {
             const int classes = pick(0, 4);
             std::vector<std::optional<qint32>> masks;
             for (int c = 0; c < classes; ++c) {
                 masks.push_back(randomMask());
                 if (pick(0, 9) == 0)
-                    masks.push_back(masks.back());  // two classes sharing one code group
+                    masks.push_back(masks.back()); // two classes sharing one code group
             }
             for (const auto& mask : masks) {
                 builder.cls(kod, mask);
@@ -115,9 +115,12 @@ private:
     QString randomCode(const std::optional<qint32>& mask)
     {
         switch (pick(0, 11)) {
-        case 0: return QStringLiteral("ZHECK");
-        case 1: return QStringLiteral("YEAR");
-        default: break;
+        case 0:
+            return QStringLiteral("ZHECK");
+        case 1:
+            return QStringLiteral("YEAR");
+        default:
+            break;
         }
         int length = mask ? std::popcount(quint32(*mask) & 0x1FFFFu) : 3;
         length = std::max(0, length + (pick(0, 7) == 0 ? pick(-1, 1) : 0));
@@ -145,11 +148,22 @@ private:
         const int count = pick(0, 5);
         for (int i = 0; i < count; ++i) {
             switch (pick(0, 9)) {
-            case 0: lines << "N" + randomSix(); break;
-            case 1: lines << QStringLiteral("mModel ") + randomSix(); break;
-            case 2: lines << "Y" + randomSix(); break;
-            case 3: lines << "C" + randomSix(); break;
-            case 4: lines << QString::number(pick(0, 9)) + (pick(0, 3) == 0 ? QStringLiteral("x") : QString::number(pick(0, 99))); break;
+            case 0:
+                lines << "N" + randomSix();
+                break;
+            case 1:
+                lines << QStringLiteral("mModel ") + randomSix();
+                break;
+            case 2:
+                lines << "Y" + randomSix();
+                break;
+            case 3:
+                lines << "C" + randomSix();
+                break;
+            case 4:
+                lines << QString::number(pick(0, 9)) +
+                             (pick(0, 3) == 0 ? QStringLiteral("x") : QString::number(pick(0, 99)));
+                break;
             case 5:
             case 6: {
                 QString line = (pick(0, 1) ? "K" : "k") + randomCell() + randomSix() + " " + randomSix() + " ";
@@ -159,9 +173,15 @@ private:
                 lines << line;
                 break;
             }
-            case 7: lines << QString(); break;
-            case 8: lines << "E" + randomCell(); break;
-            default: lines << "PPlant\r"; break;
+            case 7:
+                lines << QString();
+                break;
+            case 8:
+                lines << "E" + randomCell();
+                break;
+            default:
+                lines << "PPlant\r";
+                break;
             }
         }
         return lines.join(u'\n');

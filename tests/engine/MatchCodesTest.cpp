@@ -12,11 +12,11 @@ namespace {
 struct MatchCase
 {
     const char* name;
-    QStringList codes;  // in table order; each code's record names it: "M<code>"
+    QStringList codes; // in table order; each code's record names it: "M<code>"
     QString matchChars;
     bool fits;
-    int code;  // where the codes cursor stands afterwards
-    QString model;  // what the applied record wrote; empty when none was applied
+    int code;      // where the codes cursor stands afterwards
+    QString model; // what the applied record wrote; empty when none was applied
     bool checkDigitWanted = false;
     QString year = {};
 };
@@ -54,32 +54,31 @@ TEST_P(MatchCodesTest, findsTheFittingCodeInThreePasses)
 INSTANTIATE_TEST_SUITE_P(
     Passes, MatchCodesTest,
     ::testing::Combine(
-        ::testing::Values(
-            MatchCase{"plain_before_pattern", {"A*C", "ABC"}, "ABC", true, 1, "ABC"},
-            MatchCase{"one_star_before_two", {"A**", "AB*"}, "ABC", true, 1, "AB*"},
-            MatchCase{"table_order_within_pass", {"*BC", "A*C"}, "ABC", true, 0, "*BC"},
-            MatchCase{"pattern_shorter_never_fits", {"A*"}, "ABC", false, 0, ""},
-            MatchCase{"pattern_tail_not_looked_at", {"A*CD"}, "ABC", true, 0, "A*CD"},
-            MatchCase{"pattern_case_counts", {"a*c"}, "ABC", false, 0, ""},
-            MatchCase{"plain_case_counts", {"abc"}, "ABC", false, 0, ""},
-            MatchCase{"three_stars_never_fit", {"***", "X**Y"}, "ABC", false, 1, ""},
-            MatchCase{"plain_longer_never_fits", {"ABCD"}, "ABC", false, 0, ""},
-            MatchCase{"no_fit_leaves_cursor_on_last", {"XYZ", "Q*Q", "*Q*"}, "ABC", false, 2, ""},
-            MatchCase{"zheck_alone_fits", {"ZHECK"}, "ABC", true, 0, "", true},
-            MatchCase{"zheck_before_plain_applies_nothing", {"ZHECK", "ABC"}, "ABC", true, 0, "", true},
-            MatchCase{"plain_before_zheck", {"ABC", "ZHECK"}, "ABC", true, 0, "ABC", false},
-            MatchCase{"zheck_beats_patterns", {"A*C", "ZHECK"}, "ABC", true, 1, "", true},
-            MatchCase{"year_alone_writes_year", {"YEAR"}, "T", true, 0, "", false, "1996"},
-            MatchCase{"year_uses_first_character", {"YEAR"}, "TX", true, 0, "", false, "1996"},
-            MatchCase{"year_without_year_fails", {"YEAR"}, "Z", false, 0, ""},
-            MatchCase{"year_zero_fails", {"YEAR"}, "0", false, 0, ""},
-            MatchCase{"year_failing_does_not_end_pass", {"YEAR", "*"}, "Z", true, 1, "*"},
-            MatchCase{"plain_equal_to_year_word", {"YEAR"}, "YEAR", true, 0, "YEAR"},
-            MatchCase{"empty_matchchars_plain_empty_code", {"X", ""}, "", true, 1, ""},
-            MatchCase{"empty_matchchars_zheck", {"X", "ZHECK"}, "", true, 1, "", true},
-            MatchCase{"empty_matchchars_first_one_star", {"**", "X*", "*"}, "", true, 1, "X*"},
-            MatchCase{"empty_matchchars_two_stars_last", {"X", "**"}, "", true, 1, "**"},
-            MatchCase{"no_codes", {}, "ABC", false, -1, ""}),
+        ::testing::Values(MatchCase{"plain_before_pattern", {"A*C", "ABC"}, "ABC", true, 1, "ABC"},
+                          MatchCase{"one_star_before_two", {"A**", "AB*"}, "ABC", true, 1, "AB*"},
+                          MatchCase{"table_order_within_pass", {"*BC", "A*C"}, "ABC", true, 0, "*BC"},
+                          MatchCase{"pattern_shorter_never_fits", {"A*"}, "ABC", false, 0, ""},
+                          MatchCase{"pattern_tail_not_looked_at", {"A*CD"}, "ABC", true, 0, "A*CD"},
+                          MatchCase{"pattern_case_counts", {"a*c"}, "ABC", false, 0, ""},
+                          MatchCase{"plain_case_counts", {"abc"}, "ABC", false, 0, ""},
+                          MatchCase{"three_stars_never_fit", {"***", "X**Y"}, "ABC", false, 1, ""},
+                          MatchCase{"plain_longer_never_fits", {"ABCD"}, "ABC", false, 0, ""},
+                          MatchCase{"no_fit_leaves_cursor_on_last", {"XYZ", "Q*Q", "*Q*"}, "ABC", false, 2, ""},
+                          MatchCase{"zheck_alone_fits", {"ZHECK"}, "ABC", true, 0, "", true},
+                          MatchCase{"zheck_before_plain_applies_nothing", {"ZHECK", "ABC"}, "ABC", true, 0, "", true},
+                          MatchCase{"plain_before_zheck", {"ABC", "ZHECK"}, "ABC", true, 0, "ABC", false},
+                          MatchCase{"zheck_beats_patterns", {"A*C", "ZHECK"}, "ABC", true, 1, "", true},
+                          MatchCase{"year_alone_writes_year", {"YEAR"}, "T", true, 0, "", false, "1996"},
+                          MatchCase{"year_uses_first_character", {"YEAR"}, "TX", true, 0, "", false, "1996"},
+                          MatchCase{"year_without_year_fails", {"YEAR"}, "Z", false, 0, ""},
+                          MatchCase{"year_zero_fails", {"YEAR"}, "0", false, 0, ""},
+                          MatchCase{"year_failing_does_not_end_pass", {"YEAR", "*"}, "Z", true, 1, "*"},
+                          MatchCase{"plain_equal_to_year_word", {"YEAR"}, "YEAR", true, 0, "YEAR"},
+                          MatchCase{"empty_matchchars_plain_empty_code", {"X", ""}, "", true, 1, ""},
+                          MatchCase{"empty_matchchars_zheck", {"X", "ZHECK"}, "", true, 1, "", true},
+                          MatchCase{"empty_matchchars_first_one_star", {"**", "X*", "*"}, "", true, 1, "X*"},
+                          MatchCase{"empty_matchchars_two_stars_last", {"X", "**"}, "", true, 1, "**"},
+                          MatchCase{"no_codes", {}, "ABC", false, -1, ""}),
         ::testing::Values(IdentificationWalk::Records::FromText, IdentificationWalk::Records::Compiled)),
     [](const auto& info) {
         return std::string(std::get<0>(info.param).name) +
@@ -89,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PatternMatches, agreesPositionByPosition)
 {
     EXPECT_TRUE(PatternMatches(u"A*C", u"ABC"));
-    EXPECT_TRUE(PatternMatches(u"***", u"ABC"));  // the pass, not the pattern, rules out three stars
+    EXPECT_TRUE(PatternMatches(u"***", u"ABC")); // the pass, not the pattern, rules out three stars
     EXPECT_TRUE(PatternMatches(u"A*", u""));
     EXPECT_FALSE(PatternMatches(u"A*", u"ABC"));
     EXPECT_FALSE(PatternMatches(u"B*C", u"ABC"));

@@ -10,7 +10,7 @@ namespace {
 struct YearCase
 {
     const char* matchChars;
-    const char* year;  // nullptr: no year
+    const char* year; // nullptr: no year
 };
 
 class ModelYearTest : public ::testing::TestWithParam<YearCase>
@@ -31,14 +31,15 @@ TEST_P(ModelYearTest, decodesTheFirstCharacter)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Letters, ModelYearTest,
-    ::testing::Values(YearCase{"A", "2010"}, YearCase{"B", "1981"}, YearCase{"H", "1987"}, YearCase{"J", "1988"},
-                      YearCase{"P", "1993"}, YearCase{"R", "1994"}, YearCase{"V", "1997"}, YearCase{"Y", "2000"},
-                      YearCase{"1", "2001"}, YearCase{"9", "2009"}, YearCase{"TX", "1996"}, YearCase{"0", nullptr},
-                      YearCase{"I", nullptr}, YearCase{"O", nullptr}, YearCase{"Q", nullptr}, YearCase{"U", nullptr},
-                      YearCase{"Z", nullptr}, YearCase{"a", nullptr}, YearCase{"t", nullptr}, YearCase{"", nullptr},
-                      YearCase{"XA", "1999"}, YearCase{"ZA", nullptr}));
+INSTANTIATE_TEST_SUITE_P(Letters, ModelYearTest,
+                         ::testing::Values(YearCase{"A", "2010"}, YearCase{"B", "1981"}, YearCase{"H", "1987"},
+                                           YearCase{"J", "1988"}, YearCase{"P", "1993"}, YearCase{"R", "1994"},
+                                           YearCase{"V", "1997"}, YearCase{"Y", "2000"}, YearCase{"1", "2001"},
+                                           YearCase{"9", "2009"}, YearCase{"TX", "1996"}, YearCase{"0", nullptr},
+                                           YearCase{"I", nullptr}, YearCase{"O", nullptr}, YearCase{"Q", nullptr},
+                                           YearCase{"U", nullptr}, YearCase{"Z", nullptr}, YearCase{"a", nullptr},
+                                           YearCase{"t", nullptr}, YearCase{"", nullptr}, YearCase{"XA", "1999"},
+                                           YearCase{"ZA", nullptr}));
 
 } // namespace
 } // namespace karolix

@@ -16,11 +16,11 @@ TEST(ReferenceSetBuild, keepsTableOrder)
                                        .cls(5, std::nullopt)
                                        .cls(5, 24)
                                        .cls(5, -8)
-                                       .cls(7, 7)  // no such manufacturer: never seen
+                                       .cls(7, 7) // no such manufacturer: never seen
                                        .code(5, 24, "12")
                                        .code(5, 7, "ABC")
                                        .code(5, 24, "34")
-                                       .code(5, 512, "YEAR")  // no class with this mask
+                                       .code(5, 512, "YEAR") // no class with this mask
                                        .code(7, 7, "XYZ")
                                        .build();
     const auto& makers = reference.manufacturers();
@@ -33,7 +33,7 @@ TEST(ReferenceSetBuild, keepsTableOrder)
 
     const auto& classes = makers[1].classes;
     ASSERT_EQ(classes.size(), 5u);
-    EXPECT_EQ(classes[0].mask, std::nullopt);  // blank first, then ascending, ties in insertion order
+    EXPECT_EQ(classes[0].mask, std::nullopt); // blank first, then ascending, ties in insertion order
     EXPECT_EQ(classes[1].mask, -8);
     EXPECT_EQ(classes[2].mask, 7);
     EXPECT_EQ(classes[3].mask, 24);

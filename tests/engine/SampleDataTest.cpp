@@ -29,9 +29,7 @@ ReferenceSet loadSample()
     std::vector<std::pair<qint32, QString>> makers;
     for (const QJsonValue& v : root.value("manufacturers").toArray())
         makers.emplace_back(v["kod"].toInt(), v["firma"].toString());
-    auto mask = [](const QJsonValue& v) {
-        return v.isNull() ? std::nullopt : std::optional<qint32>(v.toInt());
-    };
+    auto mask = [](const QJsonValue& v) { return v.isNull() ? std::nullopt : std::optional<qint32>(v.toInt()); };
     std::vector<ReferenceSet::ClassRow> classes;
     for (const QJsonValue& v : root.value("classes").toArray())
         classes.push_back({v["kod"].toInt(), mask(v["class"])});
@@ -90,16 +88,15 @@ TEST_P(SampleDecoding, decodesTheMake)
 
 INSTANTIATE_TEST_SUITE_P(
     Makes, SampleDecoding,
-    ::testing::Values(
-        SampleCase{"XTA21099043456789", "ВАЗ-21099 «Самара»", "2004", "Тольятти", "456789", ""},
-        SampleCase{"XTA210740Y0123456", "ВАЗ-21074 «Жигули»", "2000", "Тольятти", "123456", ""},
-        SampleCase{"XTA21075041234567", "ВАЗ-2107 «Жигули»", "2004", "Тольятти", "234567", ""},
-        SampleCase{"WF0AXXGBBA1A12345", "Ford Mondeo", "", "", "", ""},
-        SampleCase{"WVWZZZ1JZ3W123456", "Volkswagen Golf IV / Bora", "2003", "Вольфсбург", "123456", ""},
-        SampleCase{"1HGCM82633A004352", "Honda Accord (2003–2007)", "2003", "Мэрисвилл, Огайо", "004352",
-                   "Соответствует"},
-        SampleCase{"1HGCM82643A004352", "Honda Accord (2003–2007)", "2003", "Мэрисвилл, Огайо", "004352",
-                   "Знак 4 не соответствует"}));
+    ::testing::Values(SampleCase{"XTA21099043456789", "ВАЗ-21099 «Самара»", "2004", "Тольятти", "456789", ""},
+                      SampleCase{"XTA210740Y0123456", "ВАЗ-21074 «Жигули»", "2000", "Тольятти", "123456", ""},
+                      SampleCase{"XTA21075041234567", "ВАЗ-2107 «Жигули»", "2004", "Тольятти", "234567", ""},
+                      SampleCase{"WF0AXXGBBA1A12345", "Ford Mondeo", "", "", "", ""},
+                      SampleCase{"WVWZZZ1JZ3W123456", "Volkswagen Golf IV / Bora", "2003", "Вольфсбург", "123456", ""},
+                      SampleCase{"1HGCM82633A004352", "Honda Accord (2003–2007)", "2003", "Мэрисвилл, Огайо", "004352",
+                                 "Соответствует"},
+                      SampleCase{"1HGCM82643A004352", "Honda Accord (2003–2007)", "2003", "Мэрисвилл, Огайо", "004352",
+                                 "Знак 4 не соответствует"}));
 
 } // namespace
 } // namespace karolix

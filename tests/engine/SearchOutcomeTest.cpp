@@ -45,21 +45,15 @@ TEST_P(SerialNumberTest, isLeftEmptyForListedIdentifiersWithoutYear)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Identifiers, SerialNumberTest,
-                         ::testing::Values(SerialCase{"WF0XXXXXX0A123456", "", ""},
-                                           SerialCase{"WF0XXXXXXWA123456", "1998", "123456"},
-                                           SerialCase{"SFAXXXXXX0A123456", "", ""},
-                                           SerialCase{"TW2XXXXXX0A123456", "", ""},
-                                           SerialCase{"UN1XXXXXX0A123456", "", ""},
-                                           SerialCase{"VS6XXXXXX0A123456", "", ""},
-                                           SerialCase{"XLCXXXXXX0A123456", "", ""},
-                                           SerialCase{"YCMXXXXXX0A123456", "", ""},
-                                           SerialCase{"YCMXXXXXX1A123456", "2001", "123456"},
-                                           SerialCase{"XTAXXXXXX0A123456", "", "123456"},
-                                           SerialCase{"WF1XXXXXX0A123456", "", "123456"},
-                                           SerialCase{"XTA21099043456789", "2004", "456789"},
-                                           SerialCase{"XTAXXXXXX0A12_456", "", "12456"},
-                                           SerialCase{"XTAXXXXXX0A", "", ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Identifiers, SerialNumberTest,
+    ::testing::Values(SerialCase{"WF0XXXXXX0A123456", "", ""}, SerialCase{"WF0XXXXXXWA123456", "1998", "123456"},
+                      SerialCase{"SFAXXXXXX0A123456", "", ""}, SerialCase{"TW2XXXXXX0A123456", "", ""},
+                      SerialCase{"UN1XXXXXX0A123456", "", ""}, SerialCase{"VS6XXXXXX0A123456", "", ""},
+                      SerialCase{"XLCXXXXXX0A123456", "", ""}, SerialCase{"YCMXXXXXX0A123456", "", ""},
+                      SerialCase{"YCMXXXXXX1A123456", "2001", "123456"}, SerialCase{"XTAXXXXXX0A123456", "", "123456"},
+                      SerialCase{"WF1XXXXXX0A123456", "", "123456"}, SerialCase{"XTA21099043456789", "2004", "456789"},
+                      SerialCase{"XTAXXXXXX0A12_456", "", "12456"}, SerialCase{"XTAXXXXXX0A", "", ""}));
 
 TEST(SerialNumberList, comparesExactly)
 {

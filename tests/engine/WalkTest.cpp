@@ -128,12 +128,13 @@ TEST_P(MismatchLineTest, namesCharactersAndPositionsInRussianOnly)
     EXPECT_EQ(outcome.result.Comment, QStringList{QString::fromUtf8(GetParam().line)});
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, MismatchLineTest,
-                         ::testing::Values(MismatchCase{LangCode::Russian, "Код XYZ в позиции(ях) 4 5 6  не соответствует."},
-                                           MismatchCase{LangCode::None, "Код XYZ в позиции(ях) 4 5 6  не соответствует."},
-                                           MismatchCase{LangCode::English, "Attention, problem."},
-                                           MismatchCase{LangCode::Spanish, "Atención, problemas."},
-                                           MismatchCase{LangCode::Portuguese, "Atenção, problemas."}));
+INSTANTIATE_TEST_SUITE_P(
+    Languages, MismatchLineTest,
+    ::testing::Values(MismatchCase{LangCode::Russian, "Код XYZ в позиции(ях) 4 5 6  не соответствует."},
+                      MismatchCase{LangCode::None, "Код XYZ в позиции(ях) 4 5 6  не соответствует."},
+                      MismatchCase{LangCode::English, "Attention, problem."},
+                      MismatchCase{LangCode::Spanish, "Atención, problemas."},
+                      MismatchCase{LangCode::Portuguese, "Atenção, problemas."}));
 
 // One manufacturer, classes given as (mask, codes); the VIN decides.
 struct WalkCase
@@ -177,32 +178,50 @@ const QString mismatch45 = QStringLiteral("Код 99 в позиции(ях) 4 5
 INSTANTIATE_TEST_SUITE_P(
     Flags, IdentifierFlagsTest,
     ::testing::Values(
-        WalkCase{"identifier_then_failure_reports", {{7, {"ABC"}}, {24, {"12"}}}, "ABC99", true, {mismatch45}, {0, 1, 0}},
+        WalkCase{
+            "identifier_then_failure_reports", {{7, {"ABC"}}, {24, {"12"}}}, "ABC99", true, {mismatch45}, {0, 1, 0}},
         WalkCase{"identifier_itself_fails", {{7, {"ABC"}}, {24, {"12"}}}, "ABD12", false, {}, {0, 0, 0}},
-        WalkCase{"identifier_split_in_three", {{1, {"A"}}, {2, {"B"}}, {4, {"C"}}, {24, {"12"}}}, "ABC99", true,
-                 {mismatch45}, {0, 3, 0}},
+        WalkCase{"identifier_split_in_three",
+                 {{1, {"A"}}, {2, {"B"}}, {4, {"C"}}, {24, {"12"}}},
+                 "ABC99",
+                 true,
+                 {mismatch45},
+                 {0, 3, 0}},
         WalkCase{"position_3_missing_rejects", {{3, {"AB"}}, {24, {"12"}}}, "ABC99", false, {}, {0, 1, 0}},
         WalkCase{"position_3_missing_but_all_fit", {{3, {"AB"}}, {24, {"12"}}}, "ABC12", true, {}, {0, 1, 0}},
-        WalkCase{"class_mixing_1_and_4_fails_before_1_passed", {{6, {"BC"}}, {9, {"A1"}}}, "ABC2", false, {}, {0, 1, 0}},
+        WalkCase{
+            "class_mixing_1_and_4_fails_before_1_passed", {{6, {"BC"}}, {9, {"A1"}}}, "ABC2", false, {}, {0, 1, 0}},
         WalkCase{"class_mixing_1_and_4_fits", {{6, {"BC"}}, {9, {"A1"}}}, "ABC1", true, {}, {0, 1, 0}},
         WalkCase{"three_failures_three_lines_in_class_order",
                  {{7, {"ABC"}}, {24, {"12", "34"}}, {64, {"Z"}}, {positions({14, 15, 16, 17}), {"0000"}}},
-                 "ABC99_7______1234", true,
+                 "ABC99_7______1234",
+                 true,
                  {mismatch45, QStringLiteral("Код 7 в позиции(ях) 7  не соответствует."),
                   QStringLiteral("Код 1234 в позиции(ях) 14  не соответствует.")},
                  {0, 3, 0}},
-        WalkCase{"empty_cell_shortens_matchchars", {{7, {"ABC"}}, {positions({4, 5, 6}), {"13", "1*"}}}, "ABC1_3", true,
-                 {}, {0, 1, 0}},
-        WalkCase{"class_without_codes_fails_and_reports", {{7, {"ABC"}}, {24, {}}}, "ABC12", true,
-                 {QStringLiteral("Код 12 в позиции(ях) 4 5  не соответствует.")}, {0, 1, -1}},
+        WalkCase{"empty_cell_shortens_matchchars",
+                 {{7, {"ABC"}}, {positions({4, 5, 6}), {"13", "1*"}}},
+                 "ABC1_3",
+                 true,
+                 {},
+                 {0, 1, 0}},
+        WalkCase{"class_without_codes_fails_and_reports",
+                 {{7, {"ABC"}}, {24, {}}},
+                 "ABC12",
+                 true,
+                 {QStringLiteral("Код 12 в позиции(ях) 4 5  не соответствует.")},
+                 {0, 1, -1}},
         WalkCase{"class_without_codes_first_rejects", {{7, {}}, {24, {"12"}}}, "ABC12", false, {}, {0, 0, -1}},
         WalkCase{"blank_mask_first_rejects", {{std::nullopt, {"ABC"}}, {7, {"ABC"}}}, "ABC12", false, {}, {0, 0, 0}},
         WalkCase{"mask_zero_is_a_class_without_positions", {{0, {""}}, {7, {"ABC"}}}, "ABC12", true, {}, {0, 1, 0}},
         WalkCase{"mask_zero_failing_first_rejects", {{0, {"X"}}, {7, {"ABC"}}}, "ABC12", false, {}, {0, 0, 0}},
         WalkCase{"no_classes", {}, "ABC12", false, {}, {0, -1, -1}},
         WalkCase{"failing_codes_leave_cursor_on_last", {{7, {"XXX", "YYY", "Z*Z"}}}, "ABC", false, {}, {0, 0, 2}},
-        WalkCase{"high_bits_gathered_not_listed", {{7, {"ABC"}}, {positions({13, 15, 17}), {"XXX"}}},
-                 "ABC_________ABCDE", true, {QStringLiteral("Код ACE в позиции(ях) 13  не соответствует.")},
+        WalkCase{"high_bits_gathered_not_listed",
+                 {{7, {"ABC"}}, {positions({13, 15, 17}), {"XXX"}}},
+                 "ABC_________ABCDE",
+                 true,
+                 {QStringLiteral("Код ACE в позиции(ях) 13  не соответствует.")},
                  {0, 1, 0}}),
     [](const ::testing::TestParamInfo<WalkCase>& info) { return std::string(info.param.name); });
 
