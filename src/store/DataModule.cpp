@@ -94,6 +94,15 @@ void DataModule::appendMark(const QStringList& cells)
     }
 }
 
+void DataModule::journalLookup()
+{
+    Dataset* input = table(4);
+    QStringList cells;
+    for (int k = 1; k <= 17; ++k)
+        cells << input->asString(QStringLiteral("C%1").arg(k));
+    appendMark(cells);
+}
+
 void DataModule::destroy()
 {
     try {

@@ -51,6 +51,10 @@ public:
 
     bool inputTracking() const { return m_inputTracking; }
 
+    // The journal entry of a lookup: a new record of Table17 with the date, the time, OperatorPassword and the
+    // cells C1 .. C17 of the input table, posted.
+    void journalLookup();
+
     Dataset* table(int number) const;  // 1..17; nullptr outside
     Dataset* table(const QString& component) const;
 

@@ -93,6 +93,7 @@ void Dataset::setConnection(std::shared_ptr<Database> db, const QString& sqlTabl
         throw StoreError(StoreError::Kind::Usage,
                          QStringLiteral("%1 is open; close it before changing its file").arg(m_table.fileName),
                          m_table.fileName);
+    m_fetch.reset();
     m_db = std::move(db);
     m_sqlTable = sqlTable;
 }
@@ -147,6 +148,7 @@ void Dataset::close()
     if (!isActive())
         return;
     m_rows.clear();
+    m_fetch.reset();
     m_buffer.clear();
     m_current = -1;
     m_bof = m_eof = true;
@@ -164,11 +166,41 @@ std::vector<QVariant> Dataset::linkValues() const
     return values;
 }
 
+std::vector<int> Dataset::indexPlaces() const
+{
+    std::vector<int> places;
+    for (const QString& f : m_indexFields) {
+        const int i = m_table.fieldIndex(f);
+        if (i >= 0)
+            places.push_back(i);
+    }
+    return places;
+}
+
+QVariant Dataset::columnValue(const Statement& st, int column, int place) const
+{
+    QVariant v = st.value(column);
+    const FieldType type = m_table.fields[static_cast<size_t>(place)].type;
+    if (type != FieldType::Integer && type != FieldType::AutoInc && !v.isNull())
+        v = v.toString();
+    return v;
+}
+
 void Dataset::loadRange(qint64 keepRowId, int fallbackIndex)
 {
+    // The filter sees whole records, so a filtered range is read in full; otherwise only what the order needs.
+    const bool full = m_filtered && m_filter;
+    const std::vector<int> keyPlaces = indexPlaces();
     QStringList columns{QStringLiteral("rowid")};
-    for (const FieldDef& f : m_table.fields)
-        columns << (f.type == FieldType::Blob ? QStringLiteral("NULL") : quoted(f.name));
+    std::vector<int> places;
+    for (size_t i = 0; i < m_table.fields.size(); ++i) {
+        const bool wanted = full ? m_table.fields[i].type != FieldType::Blob
+                                 : std::find(keyPlaces.begin(), keyPlaces.end(), static_cast<int>(i)) != keyPlaces.end();
+        if (wanted) {
+            columns << quoted(m_table.fields[i].name);
+            places.push_back(static_cast<int>(i));
+        }
+    }
     QString sql = QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(", ")), m_sqlTable);
     const std::vector<QVariant> link = linkValues();
     if (m_master) {
@@ -183,23 +215,24 @@ void Dataset::loadRange(qint64 keepRowId, int fallbackIndex)
         st.bind(static_cast<int>(i) + 1, link[i]);
 
     std::vector<Row> rows;
+    std::vector<QVariant> read(m_table.fields.size());
     while (st.step()) {
         Row row;
         row.rowid = st.int64(0);
-        row.values.reserve(m_table.fields.size());
-        for (size_t i = 0; i < m_table.fields.size(); ++i) {
-            QVariant v = st.value(static_cast<int>(i) + 1);
-            if (m_table.fields[i].type != FieldType::Integer && m_table.fields[i].type != FieldType::AutoInc &&
-                !v.isNull())
-                v = v.toString();
-            row.values.push_back(v);
+        for (size_t c = 0; c < places.size(); ++c)
+            read[static_cast<size_t>(places[c])] = columnValue(st, static_cast<int>(c) + 1, places[c]);
+        for (int k : keyPlaces)
+            row.keys.push_back(read[static_cast<size_t>(k)]);
+        if (full) {
+            if (!m_filter(RecordView(m_table, read)))
+                continue;
+            row.values = read;
         }
-        if (m_filtered && m_filter && !m_filter(RecordView(m_table, row.values)))
-            continue;
         rows.push_back(std::move(row));
     }
     m_rows = std::move(rows);
     m_loadedLink = link;
+    m_fetch.reset();
     sortRows();
 
     m_current = -1;
@@ -214,17 +247,47 @@ void Dataset::loadRange(qint64 keepRowId, int fallbackIndex)
         m_bof = m_eof = true;
 }
 
+const std::vector<QVariant>& Dataset::rowValues(size_t row) const
+{
+    const Row& r = m_rows[row];
+    if (!r.values.empty())
+        return r.values;
+    if (!m_fetch) {
+        QStringList columns;
+        for (const FieldDef& f : m_table.fields)
+            columns << (f.type == FieldType::Blob ? QStringLiteral("NULL") : quoted(f.name));
+        m_fetch.emplace(database(), QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                                        .arg(columns.join(QStringLiteral(", ")), m_sqlTable));
+    }
+    m_fetch->reset();
+    m_fetch->bind(1, r.rowid);
+    r.values.assign(m_table.fields.size(), QVariant());
+    // A record another program deleted since the range was read shows as empty until the next refresh.
+    if (m_fetch->step())
+        for (size_t i = 0; i < m_table.fields.size(); ++i)
+            r.values[i] = columnValue(*m_fetch, static_cast<int>(i), static_cast<int>(i));
+    m_fetch->reset();
+    return r.values;
+}
+
+QVariant Dataset::rowValue(int row, const QString& field) const
+{
+    const int place = m_table.fieldIndex(field);
+    if (place < 0)
+        m_table.field(field);
+    if (!isActive() || row < 0 || row >= static_cast<int>(m_rows.size()))
+        return {};
+    return rowValues(static_cast<size_t>(row))[static_cast<size_t>(place)];
+}
+
 void Dataset::sortRows()
 {
-    std::vector<std::pair<int, FieldType>> keys;
-    for (const QString& f : m_indexFields) {
-        const int i = m_table.fieldIndex(f);
-        if (i >= 0)
-            keys.emplace_back(i, m_table.fields[static_cast<size_t>(i)].type);
-    }
-    std::stable_sort(m_rows.begin(), m_rows.end(), [&keys](const Row& a, const Row& b) {
-        for (const auto& [i, type] : keys) {
-            const int c = compareValues(a.values[static_cast<size_t>(i)], b.values[static_cast<size_t>(i)], type);
+    std::vector<FieldType> types;
+    for (int place : indexPlaces())
+        types.push_back(m_table.fields[static_cast<size_t>(place)].type);
+    std::stable_sort(m_rows.begin(), m_rows.end(), [&types](const Row& a, const Row& b) {
+        for (size_t k = 0; k < types.size(); ++k) {
+            const int c = compareValues(a.keys[k], b.keys[k], types[k]);
             if (c != 0)
                 return c < 0;
         }
@@ -340,7 +403,7 @@ bool Dataset::locate(const QString& field, const QVariant& value)
     }
     checkBrowseMode();
     for (size_t i = 0; i < m_rows.size(); ++i) {
-        if (sameValue(m_rows[i].values[static_cast<size_t>(place)], wanted)) {
+        if (sameValue(rowValues(i)[static_cast<size_t>(place)], wanted)) {
             m_current = static_cast<int>(i);
             m_bof = m_eof = false;
             positionChanged();
@@ -372,7 +435,7 @@ const std::vector<QVariant>* Dataset::currentValues() const
     if (m_state == State::Edit || m_state == State::Insert)
         return &m_buffer;
     if (m_state == State::Browse && m_current >= 0 && m_current < static_cast<int>(m_rows.size()))
-        return &m_rows[static_cast<size_t>(m_current)].values;
+        return &rowValues(static_cast<size_t>(m_current));
     return nullptr;
 }
 
@@ -538,7 +601,7 @@ void Dataset::edit()
         insert();
         return;
     }
-    m_buffer = m_rows[static_cast<size_t>(m_current)].values;
+    m_buffer = rowValues(static_cast<size_t>(m_current));
     m_blobTouched.assign(m_table.fields.size(), false);
     setState(State::Edit);
 }
@@ -715,6 +778,38 @@ void Dataset::reloadAfterFailure()
     }
 }
 
+void Dataset::beginWrite(bool& outermost, const char* savepoint)
+{
+    // The outermost write takes the write lock at once (so it never fails on a lock half-way); one inside another
+    // transaction nests as a savepoint, and the whole stands or falls together.
+    Database& db = database();
+    outermost = !db.inTransaction();
+    db.exec(outermost ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT %1").arg(QLatin1String(savepoint)));
+}
+
+void Dataset::endWrite(bool outermost, const char* savepoint)
+{
+    database().exec(outermost ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE %1").arg(QLatin1String(savepoint)));
+}
+
+void Dataset::abortWrite(bool outermost, const char* savepoint)
+{
+    Database& db = database();
+    try {
+        if (outermost) {
+            if (db.inTransaction())
+                db.exec(QStringLiteral("ROLLBACK"));
+        } else {
+            db.exec(QStringLiteral("ROLLBACK TO %1").arg(QLatin1String(savepoint)));
+            db.exec(QStringLiteral("RELEASE %1").arg(QLatin1String(savepoint)));
+        }
+    } catch (const StoreError&) {
+        // The error that caused the abort is the one reported.
+    }
+    if (outermost)
+        reloadAfterFailure();
+}
+
 void Dataset::remove()
 {
     requireActive("delete");
@@ -725,38 +820,56 @@ void Dataset::remove()
                          QStringLiteral("cannot delete: %1 shows no record").arg(m_table.fileName), m_table.fileName);
     const qint64 rowid = currentRowId();
     const int index = m_current;
-    Database& db = database();
-
-    // The work before the delete (cascades) and the delete itself stand or fall together. The outermost delete
-    // takes the write lock at once; a delete inside another one nests as a savepoint.
-    const bool outermost = !db.inTransaction();
-    db.exec(outermost ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT karolix_delete"));
+    bool outermost = false;
+    beginWrite(outermost, "karolix_delete");
     try {
         emit beforeDelete();
         if (m_beforeDeleteHandler)
             m_beforeDeleteHandler();
-        Statement st(db, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(m_sqlTable));
+        Statement st(database(), QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(m_sqlTable));
         st.bind(1, rowid);
         st.run();
-        db.exec(outermost ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE karolix_delete"));
+        endWrite(outermost, "karolix_delete");
     } catch (...) {
-        try {
-            if (outermost) {
-                if (db.inTransaction())
-                    db.exec(QStringLiteral("ROLLBACK"));
-            } else {
-                db.exec(QStringLiteral("ROLLBACK TO karolix_delete"));
-                db.exec(QStringLiteral("RELEASE karolix_delete"));
-            }
-        } catch (const StoreError&) {
-            // Reported through the original error below.
-        }
-        if (outermost)
-            reloadAfterFailure();
+        abortWrite(outermost, "karolix_delete");
         throw;
     }
     loadRange(-1, index);
     m_bof = m_eof = m_rows.empty();
+    emit modified();
+    positionChanged();
+}
+
+void Dataset::removeAll()
+{
+    requireActive("delete");
+    if (m_state == State::Insert || m_state == State::Edit)
+        cancel();
+    if (m_rows.empty())
+        return;
+    bool outermost = false;
+    beginWrite(outermost, "karolix_delete_all");
+    try {
+        if (m_beforeDeleteHandler) {
+            first();
+            while (recordCount() > 0)
+                remove();
+        } else {
+            Statement st(database(), QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(m_sqlTable));
+            for (const Row& row : m_rows) {
+                st.reset();
+                st.bind(1, row.rowid);
+                st.run();
+            }
+        }
+        endWrite(outermost, "karolix_delete_all");
+    } catch (...) {
+        abortWrite(outermost, "karolix_delete_all");
+        throw;
+    }
+    loadRange(-1, 0);
+    m_bof = true;
+    m_eof = m_rows.empty();
     emit modified();
     positionChanged();
 }
@@ -781,11 +894,7 @@ void Dataset::setIndexFieldNames(const QString& fields)
     if (!isActive())
         return;
     checkBrowseMode();
-    const qint64 rowid = currentRowId();
-    sortRows();
-    for (size_t i = 0; i < m_rows.size(); ++i)
-        if (m_rows[i].rowid == rowid)
-            m_current = static_cast<int>(i);
+    loadRange(currentRowId(), std::max(m_current, 0));  // the order needs the values of the new fields
     emit dataChanged(QString());
 }
 

@@ -10,14 +10,16 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace karolix {
 
 // A cursor over one table, as the windows and the search command use it: a range (through a master link), an
 // order (the index named by its fields), a record filter, a current record and the states Inactive, Browse, Edit
-// and Insert. The range is read into memory on open and whenever it moves (record keys and every value except
-// blobs, which are read on demand), so walking it costs no SQL.
+// and Insert. The range is read on open and whenever it moves: the record keys and the fields of the order at
+// once, the other values of a record when it is first visited, blobs whenever they are asked for. So a journal of
+// a hundred thousand entries opens quickly and takes little memory.
 //
 // Values are QVariant: a null QVariant is an empty field; integers come back as qint64, text as QString, blobs as
 // QByteArray. Writing an empty string stores an empty field. Moving the cursor while a record is being edited
@@ -104,6 +106,9 @@ public:
     void post();
     void cancel();
     void remove();
+    // Deletes every record of the range in one transaction (all or none). Where deleting has work before it
+    // (cascades), that work runs for each record as remove() would run it.
+    void removeAll();
     void refresh();
     // Posts an edit in progress (the state the cursor must be in before it moves).
     void checkBrowseMode();
@@ -127,6 +132,10 @@ public:
     // the same transaction as the delete.
     void setBeforeDeleteHandler(std::function<void()> handler) { m_beforeDeleteHandler = std::move(handler); }
 
+    // A value of any record of the range without moving the cursor (for grid views); row is a 0-based place.
+    // Blobs are not served here; use blob() on the current record.
+    QVariant rowValue(int row, const QString& field) const;
+
     // Key of the current record in its file (for tools and tests); -1 when there is none.
     qint64 currentRowId() const;
 
@@ -142,7 +151,8 @@ private:
     struct Row
     {
         qint64 rowid = 0;
-        std::vector<QVariant> values;
+        std::vector<QVariant> keys;            // values of the index fields, in index order
+        mutable std::vector<QVariant> values;  // every field (blobs null); empty until first needed
     };
 
     void requireActive(const char* operation) const;
@@ -157,6 +167,12 @@ private:
     void positionChanged();
     QVariant normalised(int place, const QVariant& value) const;
     const std::vector<QVariant>* currentValues() const;
+    const std::vector<QVariant>& rowValues(size_t row) const;
+    std::vector<int> indexPlaces() const;
+    QVariant columnValue(const Statement& st, int column, int place) const;
+    void beginWrite(bool& outermost, const char* savepoint);
+    void endWrite(bool outermost, const char* savepoint);
+    void abortWrite(bool outermost, const char* savepoint);
     qint64 insertRow(const std::vector<QVariant>& values);
     void updateRow(qint64 rowid, const std::vector<QVariant>& values);
 
@@ -165,6 +181,7 @@ private:
     QString m_sqlTable;
     State m_state = State::Inactive;
     std::vector<Row> m_rows;      // the range, in index order, filter applied
+    mutable std::optional<Statement> m_fetch;  // reads one record by key
     int m_current = -1;
     bool m_bof = true;
     bool m_eof = true;

@@ -306,3 +306,65 @@ TEST_F(DataModuleTest, PositionReferenceLeavesTheCursorsWhereTheWalkStopped)
 
 } // namespace
 } // namespace karolix::test
+
+namespace karolix::test {
+namespace {
+
+class JournalTable : public ModuleFixture
+{
+};
+
+TEST_F(JournalTable, ALookupEntryHoldsTheInputCells)
+{
+    m_module->setOperatorPassword("op");
+    t(4).edit();
+    t(4).setField("C1", "X");
+    t(4).setField("C3", "A");
+    t(4).setField("C17", "9");
+    t(4).post();
+    m_module->journalLookup();
+    const std::vector<JournalEntry> entries = Journal::open(dir(), std::nullopt).entries();
+    ASSERT_EQ(entries.size(), 2u);  // the start mark, then the lookup
+    EXPECT_EQ(cellsOf(entries[1]), "X.A.............9");
+    EXPECT_EQ(entries[1].password, "op");
+    EXPECT_EQ(t(17).recordCount(), 2);
+    EXPECT_EQ(t(17).rowValue(1, "C17"), QVariant("9"));
+    EXPECT_EQ(t(17).rowValue(0, "C1"), QVariant("B"));
+}
+
+TEST_F(JournalTable, ClearingDeletesEveryEntryAndLaterEntriesAreTheOnlyOnes)
+{
+    Dataset& journal = t(17);
+    {
+        Journal direct = Journal::open(dir(), std::nullopt);
+        std::vector<JournalEntry> many;
+        for (int i = 0; i < 20000; ++i)
+            many.push_back(JournalEntry::lookup({QString::number(i % 10)}, ""));
+        direct.append(many);
+    }
+    journal.refresh();
+    EXPECT_EQ(journal.recordCount(), 20001);
+    journal.last();
+    EXPECT_EQ(journal.asString("C1"), "9");
+    journal.removeAll();
+    EXPECT_EQ(journal.recordCount(), 0);
+    journal.removeAll();  // an empty journal: nothing to do, no error
+    m_module->journalLookup();
+    m_module->destroy();
+    const std::vector<JournalEntry> entries = Journal::open(dir(), std::nullopt).entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(cellsOf(entries[0]), ".................");
+    EXPECT_EQ(cellsOf(entries[1]), "END..............");
+}
+
+TEST_F(CascadeTest, DeletingEveryManufacturerRunsTheCascadeForEach)
+{
+    fill();
+    t(1).removeAll();
+    EXPECT_EQ(t(1).recordCount(), 0);
+    EXPECT_EQ(countWhere(2, m_neighbour), 0);
+    EXPECT_EQ(countWhere(3, m_neighbour + 1), 0);
+}
+
+} // namespace
+} // namespace karolix::test
