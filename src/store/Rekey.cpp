@@ -51,9 +51,19 @@ void Rekey::run(const QString& dir, const std::optional<QString>& oldPassword,
             const QString path = TableFiles::filePath(dir, number);
             const QString copy = path + kNewSuffix;
             removeQuietly(copy);
+            // Table connections never create files, nor do their ATTACHes: an empty file is an empty database.
+            QFile empty(copy);
+            if (!empty.open(QIODevice::WriteOnly))
+                throw StoreError(StoreError::Kind::Io,
+                                 QStringLiteral("cannot write beside %1 (%2); nothing was changed")
+                                     .arg(table.fileName, empty.errorString()),
+                                 copy);
+            empty.close();
 
+            // One connection holds the write lock; a second one, a reader, copies the file under the new key.
+            Database lock = TableFiles::openTable(dir, number, oldPassword);
+            lock.exec(QStringLiteral("BEGIN IMMEDIATE"));
             Database db = TableFiles::openTable(dir, number, oldPassword);
-            db.exec(QStringLiteral("BEGIN IMMEDIATE"));
             Statement attach(db, QStringLiteral("ATTACH DATABASE ? AS rekeyed KEY ?"));
             attach.bind(1, copy).bind(2, newKey).run();
             Statement exportAll(db, QStringLiteral("SELECT sqlcipher_export('rekeyed')"));
@@ -66,7 +76,7 @@ void Rekey::run(const QString& dir, const std::optional<QString>& oldPassword,
                                      .arg(table.fileName),
                                  table.fileName);
             db.exec(QStringLiteral("DETACH DATABASE rekeyed"));
-            originals.push_back(std::move(db));
+            originals.push_back(std::move(lock));
         }
         // Each copy must open under the new key before any original is touched.
         for (int number = 1; number <= TableSchema::TableCount; ++number) {

@@ -12,7 +12,7 @@
 
 namespace {
 
-struct Run
+struct CliRun
 {
     int status = -1;
     QString out;
@@ -29,7 +29,7 @@ protected:
         QDir().mkpath(m_db);
     }
 
-    Run cli(const QStringList& args, const QByteArray& input = {}, const QMap<QString, QString>& env = {})
+    CliRun cli(const QStringList& args, const QByteArray& input = {}, const QMap<QString, QString>& env = {})
     {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -59,7 +59,7 @@ protected:
     void initWith(const QByteArray& dump)
     {
         ASSERT_EQ(cli({QStringLiteral("init")}).status, 0);
-        const Run imported = cli({QStringLiteral("import"), writeFile(QStringLiteral("dump.json"), dump)});
+        const CliRun imported = cli({QStringLiteral("import"), writeFile(QStringLiteral("dump.json"), dump)});
         ASSERT_EQ(imported.status, 0) << imported.err.toStdString();
     }
 
@@ -103,14 +103,14 @@ const QByteArray kDump = R"({
 
 TEST_F(CliTest, InitCreatesTheSeventeenFilesAndRefusesASecondTime)
 {
-    const Run first = cli({QStringLiteral("init")});
+    const CliRun first = cli({QStringLiteral("init")});
     EXPECT_EQ(first.status, 0) << first.err.toStdString();
     QStringList files = QDir(m_db).entryList(QDir::Files, QDir::Name);
     EXPECT_EQ(files, (QStringList{"kar_clas.db", "kar_firm.db", "kar_inp.db", "kar_main.db", "kar_out.DB",
                                   "kar_pic0.DB", "kar_pic1.db", "kar_pic2.db", "kar_pic3.db", "kar_pic4.db",
                                   "kar_pic5.db", "kar_pic6.DB", "kar_pic7.DB", "kar_pic8.DB", "kar_pic9.DB",
                                   "kar_res.DB", "kar_sap.DB"}));
-    const Run second = cli({QStringLiteral("init")});
+    const CliRun second = cli({QStringLiteral("init")});
     EXPECT_EQ(second.status, 2);
     EXPECT_TRUE(second.out.isEmpty());
     EXPECT_TRUE(second.err.startsWith(QStringLiteral("karolix-cli: "))) << second.err.toStdString();
@@ -123,7 +123,7 @@ TEST_F(CliTest, ExportGivesBackWhatWasImported)
     EXPECT_TRUE(once.contains(R"({"kod": 1, "class": 120, "main": "2109", "memo": "MВАЗ-2109\nBхэтчбек\n112"})"))
         << once.toStdString();
     // A second round through import and export changes nothing, byte for byte.
-    const Run again = cli({QStringLiteral("import"), m_dir.filePath(QStringLiteral("export"))});
+    const CliRun again = cli({QStringLiteral("import"), m_dir.filePath(QStringLiteral("export"))});
     ASSERT_EQ(again.status, 0) << again.err.toStdString();
     EXPECT_EQ(exported(), once);
 }
@@ -143,7 +143,7 @@ TEST_P(CliBadDumpTest, ChangesNothingAndNamesTheEntry)
 {
     initWith(kDump);
     const QByteArray before = exported();
-    const Run run = cli({QStringLiteral("import"), writeFile(QStringLiteral("bad.json"), GetParam().json)});
+    const CliRun run = cli({QStringLiteral("import"), writeFile(QStringLiteral("bad.json"), GetParam().json)});
     EXPECT_EQ(run.status, 2);
     EXPECT_TRUE(run.err.contains(QString::fromUtf8(GetParam().message))) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(QStringLiteral("bad.json"))) << run.err.toStdString();
@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CliTest, IdentifyPrintsOneJsonObjectAVin)
 {
     initWith(kDump);
-    const Run run = cli({QStringLiteral("identify"), QStringLiteral("--json"), QStringLiteral("xta21099043456789")});
+    const CliRun run = cli({QStringLiteral("identify"), QStringLiteral("--json"), QStringLiteral("xta21099043456789")});
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
     EXPECT_EQ(run.out.toStdString(),
               R"({"vin": "XTA21099043456789", "identified": true, "manufacturer": {"kod": 1, "firma": "AvtoVAZ"}, )"
@@ -194,20 +194,20 @@ TEST_F(CliTest, IdentifyReportsAWrongCheckDigitAndJournalsIt)
 {
     initWith(kDump);
     // 1HGCM82633A004352 carries a right check digit (3); position 9 changed to 4 makes it wrong.
-    const Run right = cli({QStringLiteral("identify"), QStringLiteral("--json"), QStringLiteral("--lang"),
+    const CliRun right = cli({QStringLiteral("identify"), QStringLiteral("--json"), QStringLiteral("--lang"),
                            QStringLiteral("en"), QStringLiteral("1HGCM82633A004352")});
     EXPECT_EQ(right.status, 0);
     EXPECT_TRUE(right.out.contains(R"("Year": "2003")")) << right.out.toStdString();
     EXPECT_TRUE(right.out.contains(R"("Check": "Ok")")) << right.out.toStdString();
     EXPECT_TRUE(right.out.contains(R"("journaled": false)"));
 
-    const Run wrong = cli({QStringLiteral("identify"), QStringLiteral("--json"), QStringLiteral("--lang"),
+    const CliRun wrong = cli({QStringLiteral("identify"), QStringLiteral("--json"), QStringLiteral("--lang"),
                            QStringLiteral("ru"), QStringLiteral("1HGCM82643A004352")});
     EXPECT_EQ(wrong.status, 0);
     EXPECT_TRUE(wrong.out.contains(R"("Check": "Знак 4 не соответствует")")) << wrong.out.toStdString();
     EXPECT_TRUE(wrong.out.contains(R"("warnings": {"mismatch": false, "checkDigit": true}, "journaled": true)"));
 
-    const Run journal = cli({QStringLiteral("journal")});
+    const CliRun journal = cli({QStringLiteral("journal")});
     EXPECT_EQ(journal.status, 0);
     const QStringList lines = journal.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 1) << journal.out.toStdString();
@@ -220,7 +220,7 @@ TEST_F(CliTest, IdentifyReportsAWrongCheckDigitAndJournalsIt)
 TEST_F(CliTest, IdentifyFromStandardInputSaysWhichVinsFailed)
 {
     initWith(kDump);
-    const Run run = cli({QStringLiteral("identify"), QStringLiteral("--lang"), QStringLiteral("en"), QStringLiteral("-")},
+    const CliRun run = cli({QStringLiteral("identify"), QStringLiteral("--lang"), QStringLiteral("en"), QStringLiteral("-")},
                         "XTA21099043456789\n\nWVWZZZ1JZXW000001\n");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out.toStdString(), "XTA21099043456789: AvtoVAZ\n"
@@ -231,7 +231,7 @@ TEST_F(CliTest, IdentifyFromStandardInputSaysWhichVinsFailed)
                                      "  Sequential number: 456789\n"
                                      "WVWZZZ1JZXW000001: Manufacturer Undefined\n");
 
-    const Run journal = cli({QStringLiteral("journal"), QStringLiteral("--json")});
+    const CliRun journal = cli({QStringLiteral("journal"), QStringLiteral("--json")});
     const QStringList lines = journal.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].endsWith(
@@ -244,7 +244,7 @@ TEST_F(CliTest, IdentifyTakesTheLanguageOfKaroIni)
 {
     initWith(kDump);
     writeFile(QStringLiteral("db/Karo.ini"), "[Options]\r\nLang=122\r\n");
-    const Run run = cli({QStringLiteral("identify"), QStringLiteral("WVWZZZ1JZXW000001")});
+    const CliRun run = cli({QStringLiteral("identify"), QStringLiteral("WVWZZZ1JZXW000001")});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out.toStdString(), "WVWZZZ1JZXW000001: Автомобиль не идентифицируется\n");
 }
@@ -263,7 +263,7 @@ class CliBadVinTest : public CliTest, public ::testing::WithParamInterface<BadVi
 TEST_P(CliBadVinTest, IsAUsageErrorNamingThePosition)
 {
     initWith(kDump);
-    const Run run = cli({QStringLiteral("identify"), QString::fromUtf8(GetParam().vin)});
+    const CliRun run = cli({QStringLiteral("identify"), QString::fromUtf8(GetParam().vin)});
     EXPECT_EQ(run.status, 2);
     EXPECT_TRUE(run.out.isEmpty());
     EXPECT_EQ(run.err.toStdString(), std::string("karolix-cli: ") + GetParam().message + "\n");
@@ -281,7 +281,7 @@ TEST_F(CliTest, RussianLayoutLettersAreReadAsTheLatinOnTheSameKeys)
 {
     initWith(kDump);
     // Ч, Е, Ф are on the keys of X, T and A.
-    const Run run = cli({QStringLiteral("identify"), QStringLiteral("--json"), QStringLiteral("чеф21099043456789")});
+    const CliRun run = cli({QStringLiteral("identify"), QStringLiteral("--json"), QStringLiteral("чеф21099043456789")});
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(run.out.startsWith(R"({"vin": "XTA21099043456789", "identified": true)")) << run.out.toStdString();
 }
@@ -291,20 +291,20 @@ TEST_F(CliTest, RekeyIsAllOrNothingAndTheOldPasswordStopsWorking)
     initWith(kDump);
     const QByteArray before = exported();
 
-    const Run noNewPassword = cli({QStringLiteral("rekey")});
+    const CliRun noNewPassword = cli({QStringLiteral("rekey")});
     EXPECT_EQ(noNewPassword.status, 2);
     EXPECT_TRUE(noNewPassword.err.contains(QStringLiteral("KAROLIX_NEW_TABLE_PASSWORD")));
 
-    const Run rekey = cli({QStringLiteral("rekey")}, {}, {{QStringLiteral("KAROLIX_NEW_TABLE_PASSWORD"), QStringLiteral("S3CRET7PASSWORD")}});
+    const CliRun rekey = cli({QStringLiteral("rekey")}, {}, {{QStringLiteral("KAROLIX_NEW_TABLE_PASSWORD"), QStringLiteral("S3CRET7PASSWORD")}});
     EXPECT_EQ(rekey.status, 0) << rekey.err.toStdString();
     EXPECT_FALSE(rekey.out.contains(QStringLiteral("S3CRET7PASSWORD")));
     EXPECT_TRUE(QDir(m_db).entryList({QStringLiteral("*.rekey-*")}, QDir::Files).isEmpty());
 
-    const Run plain = cli({QStringLiteral("journal")});
+    const CliRun plain = cli({QStringLiteral("journal")});
     EXPECT_EQ(plain.status, 2);
     EXPECT_TRUE(plain.err.contains(QStringLiteral("wrong table password"))) << plain.err.toStdString();
 
-    const Run keyed = cli({QStringLiteral("export"), m_dir.filePath(QStringLiteral("keyed"))}, {},
+    const CliRun keyed = cli({QStringLiteral("export"), m_dir.filePath(QStringLiteral("keyed"))}, {},
                           {{QStringLiteral("KAROLIX_TABLE_PASSWORD"), QStringLiteral("S3CRET7PASSWORD")}});
     EXPECT_EQ(keyed.status, 0) << keyed.err.toStdString();
     QFile file(m_dir.filePath(QStringLiteral("keyed/reference.json")));
@@ -312,7 +312,7 @@ TEST_F(CliTest, RekeyIsAllOrNothingAndTheOldPasswordStopsWorking)
     EXPECT_EQ(file.readAll(), before);
 
     // Back to plain files.
-    const Run back = cli({QStringLiteral("rekey")}, {},
+    const CliRun back = cli({QStringLiteral("rekey")}, {},
                          {{QStringLiteral("KAROLIX_TABLE_PASSWORD"), QStringLiteral("S3CRET7PASSWORD")},
                           {QStringLiteral("KAROLIX_NEW_TABLE_PASSWORD"), QString()}});
     EXPECT_EQ(back.status, 0) << back.err.toStdString();
@@ -322,7 +322,7 @@ TEST_F(CliTest, RekeyIsAllOrNothingAndTheOldPasswordStopsWorking)
 TEST_F(CliTest, RekeyWithAWrongOldPasswordChangesNoFile)
 {
     initWith(kDump);
-    const Run rekey = cli({QStringLiteral("rekey")}, {},
+    const CliRun rekey = cli({QStringLiteral("rekey")}, {},
                           {{QStringLiteral("KAROLIX_TABLE_PASSWORD"), QStringLiteral("WRONG")},
                            {QStringLiteral("KAROLIX_NEW_TABLE_PASSWORD"), QStringLiteral("NEW")}});
     EXPECT_EQ(rekey.status, 2);
@@ -344,7 +344,7 @@ class CliUsageTest : public CliTest, public ::testing::WithParamInterface<UsageC
 
 TEST_P(CliUsageTest, ExitsWithTwoAndSaysWhatIsWrong)
 {
-    const Run run = cli(GetParam().args);
+    const CliRun run = cli(GetParam().args);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err.toStdString(), std::string("karolix-cli: ") + GetParam().err + "\n");
 }
@@ -363,17 +363,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CliTest, AMissingTableFileIsNamed)
 {
-    const Run run = cli({QStringLiteral("journal")});
+    const CliRun run = cli({QStringLiteral("journal")});
     EXPECT_EQ(run.status, 2);
     EXPECT_TRUE(run.err.contains(QStringLiteral("kar_out.DB"))) << run.err.toStdString();
 }
 
 TEST_F(CliTest, HelpAndVersion)
 {
-    const Run help = cli({QStringLiteral("--help")});
+    const CliRun help = cli({QStringLiteral("--help")});
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: karolix-cli [--data DIR] COMMAND ...\n")));
-    const Run version = cli({QStringLiteral("--version")});
+    const CliRun version = cli({QStringLiteral("--version")});
     EXPECT_EQ(version.status, 0);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^karolix-cli \\d+\\.\\d+\\.\\d+\\.\\d+\\n$")).match(version.out).hasMatch());
 }
