@@ -710,28 +710,33 @@ void Dataset::post()
         return;
     Database& db = database();
     qint64 rowid = -1;
-    if (m_state == State::Edit) {
-        rowid = currentRowId();
-        updateRow(rowid, m_buffer);
-    } else if (m_table.singleRecord && !db.inTransaction()) {
-        // Two programs creating the one record at the same moment must still end with one record.
-        db.exec(QStringLiteral("BEGIN IMMEDIATE"));
-        try {
+    // Under the write lock from the start: a plain statement that finds another writer committing would fail at
+    // once instead of waiting for it.
+    bool outermost = false;
+    beginWrite(outermost, "karolix_post");
+    try {
+        if (m_state == State::Edit) {
+            rowid = currentRowId();
+            updateRow(rowid, m_buffer);
+        } else if (m_table.singleRecord) {
+            // Two programs creating the one record at the same moment must still end with one record.
             Statement existing(db, QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid LIMIT 1").arg(m_sqlTable));
             if (existing.step()) {
                 rowid = existing.int64(0);
+                existing.reset();
                 updateRow(rowid, m_buffer);
             } else {
+                existing.reset();
                 rowid = insertRow(m_buffer);
             }
-            db.exec(QStringLiteral("COMMIT"));
-        } catch (...) {
-            if (db.inTransaction())
-                db.exec(QStringLiteral("ROLLBACK"));
-            throw;
+        } else {
+            rowid = insertRow(m_buffer);
         }
-    } else {
-        rowid = insertRow(m_buffer);
+        endWrite(outermost, "karolix_post");
+    } catch (...) {
+        // The record stays in editing with everything typed, so the operator can correct it and post again.
+        abortWrite(outermost, "karolix_post", false);
+        throw;
     }
     const int fallback = std::max(m_current, 0);
     m_buffer.clear();
@@ -792,7 +797,7 @@ void Dataset::endWrite(bool outermost, const char* savepoint)
     database().exec(outermost ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE %1").arg(QLatin1String(savepoint)));
 }
 
-void Dataset::abortWrite(bool outermost, const char* savepoint)
+void Dataset::abortWrite(bool outermost, const char* savepoint, bool reload)
 {
     Database& db = database();
     try {
@@ -806,7 +811,7 @@ void Dataset::abortWrite(bool outermost, const char* savepoint)
     } catch (const StoreError&) {
         // The error that caused the abort is the one reported.
     }
-    if (outermost)
+    if (outermost && reload)
         reloadAfterFailure();
 }
 
@@ -831,7 +836,7 @@ void Dataset::remove()
         st.run();
         endWrite(outermost, "karolix_delete");
     } catch (...) {
-        abortWrite(outermost, "karolix_delete");
+        abortWrite(outermost, "karolix_delete", true);
         throw;
     }
     loadRange(-1, index);
@@ -864,7 +869,7 @@ void Dataset::removeAll()
         }
         endWrite(outermost, "karolix_delete_all");
     } catch (...) {
-        abortWrite(outermost, "karolix_delete_all");
+        abortWrite(outermost, "karolix_delete_all", true);
         throw;
     }
     loadRange(-1, 0);

@@ -172,7 +172,7 @@ private:
     QVariant columnValue(const Statement& st, int column, int place) const;
     void beginWrite(bool& outermost, const char* savepoint);
     void endWrite(bool outermost, const char* savepoint);
-    void abortWrite(bool outermost, const char* savepoint);
+    void abortWrite(bool outermost, const char* savepoint, bool reload);
     qint64 insertRow(const std::vector<QVariant>& values);
     void updateRow(qint64 rowid, const std::vector<QVariant>& values);
 

@@ -348,3 +348,33 @@ TEST_F(DatasetTest, RemoveLeavesTheCursorOnTheFollowingRecord)
 
 } // namespace
 } // namespace karolix::test
+
+namespace karolix::test {
+namespace {
+
+TEST_F(DatasetTest, ARefusedPostKeepsTheRecordInEditingWithWhatWasTyped)
+{
+    m_module->destroy();
+    {
+        Database raw = rawConnection(16);
+        raw.exec("CREATE TRIGGER refuse BEFORE INSERT ON passwords WHEN new.Password = 'bad' "
+                 "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    }
+    m_module = std::make_unique<DataModule>();
+    m_module->setProgramDir(dir());
+    m_module->setTablePassword(std::nullopt);
+    m_module->create();
+    Dataset& passwords = t(16);
+    passwords.insert();
+    passwords.setField("Password", "bad");
+    EXPECT_THROW(passwords.post(), StoreError);
+    EXPECT_EQ(passwords.state(), Dataset::State::Insert);
+    EXPECT_EQ(passwords.asString("Password"), "bad");
+    passwords.setField("Password", "good");
+    passwords.post();
+    EXPECT_EQ(passwords.recordCount(), 1);
+    EXPECT_EQ(passwords.asString("Password"), "good");
+}
+
+} // namespace
+} // namespace karolix::test

@@ -1,5 +1,6 @@
 #include "StoreFixture.h"
 
+#include "store/Dataset.h"
 #include "store/StoreError.h"
 #include "store/TableFiles.h"
 #include "store/TableSchema.h"
@@ -211,6 +212,10 @@ TEST_F(TableFilesLocked, OpeningALockedFileFailsAfterTheBusyTimeoutNamingIt)
 TEST_F(TableFilesLocked, AWriterWaitsForALockToBeReleased)
 {
     Database holder = rawConnection(17);
+    // Default busy timeout of several seconds; the journal dataset is opened before the lock is taken.
+    auto db = std::make_shared<Database>(TableFiles::openTable(dir(), 17, std::nullopt));
+    Dataset journal(db, TableSchema::table(17), TableSchema::table(17).sqlTable);
+    journal.open();
     holder.exec("BEGIN EXCLUSIVE");
     std::thread release([&holder] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -218,12 +223,13 @@ TEST_F(TableFilesLocked, AWriterWaitsForALockToBeReleased)
     });
     QElapsedTimer timer;
     timer.start();
-    Database db = TableFiles::openTable(dir(), 17, std::nullopt);  // default busy timeout of several seconds
-    Statement insert(db, "INSERT INTO journal (C1) VALUES (?)");
-    insert.bind(1, QStringLiteral("X")).run();
+    journal.insert();
+    journal.setField("C1", "X");
+    journal.post();
     release.join();
     EXPECT_GE(timer.elapsed(), 250);
-    Statement count(db, "SELECT count(*) FROM journal");
+    EXPECT_EQ(journal.recordCount(), 1);
+    Statement count(*db, "SELECT count(*) FROM journal");
     ASSERT_TRUE(count.step());
     EXPECT_EQ(count.int64(0), 1);
 }
