@@ -175,6 +175,20 @@ private slots:
         QCOMPARE(input->value(QStringLiteral("C5")).toString(), QStringLiteral("W"));
     }
 
+    void cancelShowsTheStoredValueAgain()
+    {
+        TempTables tables;
+        Dataset* result = tables.open(5);
+        setAndPost(result, QStringLiteral("Engine"), QStringLiteral("1.5i"));
+        DBEdit edit;
+        edit.setDataField(result, QStringLiteral("Engine"));
+        edit.end(false);
+        type(&edit, QStringLiteral(" 8V"));
+        QCOMPARE(result->value(QStringLiteral("Engine")).toString(), QStringLiteral("1.5i 8V"));
+        result->cancel();
+        QCOMPARE(edit.text(), QStringLiteral("1.5i"));
+    }
+
     void changedComesAfterTheWrite()
     {
         // The owner's handler (the VIN cells refresh the input table from it) must find the typed character
