@@ -79,43 +79,66 @@ quint16 storedLanguage(const QString& dir)
     return IniFile::toLangCode(ini.value(QStringLiteral("Options"), QStringLiteral("Lang")), LangCode::None);
 }
 
-QString optionalNumber(const std::optional<qint32>& value)
+QLatin1String boolText(bool value)
 {
-    return value ? QString::number(*value) : QStringLiteral("null");
+    return value ? QLatin1String("true") : QLatin1String("false");
 }
 
-QString jsonLine(const QString& vin, const ReferenceSet& reference, const Outcome& outcome)
+// One object a line, in the documented key order. Built by appending into one buffer: batches of 100,000 VINs
+// spend most of their time here otherwise.
+void appendJsonLine(QString& out, QStringView vin, const ReferenceSet& reference, const Outcome& outcome)
 {
     const ResultRecord& r = outcome.result;
-    QString line = QStringLiteral("{\"vin\": ") + jsonString(vin) + QStringLiteral(", \"identified\": ")
-                   + (outcome.identified ? QStringLiteral("true") : QStringLiteral("false"))
-                   + QStringLiteral(", \"manufacturer\": ");
+    out += QLatin1String("{\"vin\": ");
+    appendJsonString(out, vin);
+    out += QLatin1String(", \"identified\": ");
+    out += boolText(outcome.identified);
+    out += QLatin1String(", \"manufacturer\": ");
     if (outcome.manufacturer) {
         const auto& m = reference.manufacturers()[*outcome.manufacturer];
-        line += QStringLiteral("{\"kod\": ") + QString::number(m.kod) + QStringLiteral(", \"firma\": ")
-                + jsonString(m.firma) + QLatin1Char('}');
+        out += QLatin1String("{\"kod\": ");
+        out += QString::number(m.kod);
+        out += QLatin1String(", \"firma\": ");
+        appendJsonString(out, m.firma);
+        out += QLatin1Char('}');
     } else {
-        line += QStringLiteral("null");
+        out += QLatin1String("null");
     }
-    const std::pair<const char*, const QString*> fields[] = {
-        {"Nation", &r.Nation}, {"Factory", &r.Factory}, {"Model", &r.Model}, {"Year", &r.Year},
-        {"Plant", &r.Plant},   {"Body", &r.Body},       {"Engine", &r.Engine}, {"Box", &r.Box},
-        {"Number", &r.Number}, {"Check", &r.Check},
+    const std::pair<QLatin1String, const QString*> fields[] = {
+        {QLatin1String("{\"Nation\": "), &r.Nation}, {QLatin1String(", \"Factory\": "), &r.Factory},
+        {QLatin1String(", \"Model\": "), &r.Model},  {QLatin1String(", \"Year\": "), &r.Year},
+        {QLatin1String(", \"Plant\": "), &r.Plant},  {QLatin1String(", \"Body\": "), &r.Body},
+        {QLatin1String(", \"Engine\": "), &r.Engine}, {QLatin1String(", \"Box\": "), &r.Box},
+        {QLatin1String(", \"Number\": "), &r.Number}, {QLatin1String(", \"Check\": "), &r.Check},
     };
-    line += QStringLiteral(", \"result\": {");
-    for (const auto& [name, value] : fields)
-        line += QLatin1Char('"') + QLatin1String(name) + QStringLiteral("\": ") + jsonString(*value)
-                + QStringLiteral(", ");
-    line += QStringLiteral("\"Comment\": [");
-    for (qsizetype i = 0; i < r.Comment.size(); ++i)
-        line += (i ? QStringLiteral(", ") : QString()) + jsonString(r.Comment[i]);
-    line += QLatin1Char(']');
-    for (int p = 0; p < 10; ++p)
-        line += QStringLiteral(", \"P") + QString::number(p) + QStringLiteral("\": ") + optionalNumber(r.P[p]);
-    line += QStringLiteral("}, \"warnings\": {\"mismatch\": ") + (outcome.commentRed ? u"true" : u"false")
-            + QStringLiteral(", \"checkDigit\": ") + (outcome.checkRed ? u"true" : u"false")
-            + QStringLiteral("}, \"journaled\": ") + (outcome.journal ? u"true" : u"false") + QLatin1Char('}');
-    return line;
+    out += QLatin1String(", \"result\": ");
+    for (const auto& [key, value] : fields) {
+        out += key;
+        appendJsonString(out, *value);
+    }
+    out += QLatin1String(", \"Comment\": [");
+    for (qsizetype i = 0; i < r.Comment.size(); ++i) {
+        if (i)
+            out += QLatin1String(", ");
+        appendJsonString(out, r.Comment[i]);
+    }
+    out += QLatin1Char(']');
+    for (int p = 0; p < 10; ++p) {
+        out += QLatin1String(", \"P");
+        out += QLatin1Char(char('0' + p));
+        out += QLatin1String("\": ");
+        if (r.P[p])
+            out += QString::number(*r.P[p]);
+        else
+            out += QLatin1String("null");
+    }
+    out += QLatin1String("}, \"warnings\": {\"mismatch\": ");
+    out += boolText(outcome.commentRed);
+    out += QLatin1String(", \"checkDigit\": ");
+    out += boolText(outcome.checkRed);
+    out += QLatin1String("}, \"journaled\": ");
+    out += boolText(outcome.journal);
+    out += QLatin1String("}\n");
 }
 
 QString textBlock(const QString& vin, const ReferenceSet& reference, const Outcome& outcome, quint16 lang)
@@ -199,8 +222,10 @@ int runIdentify(const CliContext& context, const QStringList& args)
         QString vin;
         for (const QString& cell : read.cells)
             vin += cell;
-        output += parsed->json ? jsonLine(vin, reference, outcome) + QLatin1Char('\n')
-                               : textBlock(vin, reference, outcome, options.langCode);
+        if (parsed->json)
+            appendJsonLine(output, vin, reference, outcome);
+        else
+            output += textBlock(vin, reference, outcome, options.langCode);
         if (output.size() > 1 << 16) {
             context.print(output);
             output.clear();

@@ -1,5 +1,7 @@
 #include "engine/VinKeys.h"
 
+#include <array>
+
 namespace karolix::VinKeys {
 
 namespace {
@@ -24,6 +26,8 @@ constexpr KeyPair kLayout[] = {
 QChar translate(QChar typed)
 {
     const char16_t c = typed.unicode();
+    if (c < 0x0400)  // below the Cyrillic block: nothing to translate
+        return typed;
     for (const KeyPair& k : kLayout) {
         if (c == k.capital || c == k.small)
             return QChar(k.latin);
@@ -37,6 +41,21 @@ bool isRefused(QChar translated)
     return c == u' ' || c == u'I' || c == u'O' || c == u'Q';
 }
 
+namespace {
+// One shared string per ASCII character: a cell then costs a reference count, not an allocation, which matters
+// for batches of a hundred thousand VINs.
+const QString& asciiCell(char16_t c)
+{
+    static const auto cells = [] {
+        std::array<QString, 128> table;
+        for (char16_t i = 0; i < 128; ++i)
+            table[i] = QString(QChar(i));
+        return table;
+    }();
+    return cells[c];
+}
+} // namespace
+
 CellText readVin(const QString& text)
 {
     CellText out;
@@ -46,8 +65,10 @@ CellText readVin(const QString& text)
             out.refusedAt = out.length + 1;
             out.refusedChar = typed;
         }
-        if (out.length < 17)
-            out.cells[out.length] = c.toUpper();
+        if (out.length < 17) {
+            const QChar upper = c.toUpper();
+            out.cells[out.length] = upper.unicode() < 128 ? asciiCell(upper.unicode()) : QString(upper);
+        }
         ++out.length;
     }
     return out;
