@@ -133,6 +133,12 @@ TEST_P(PasswordsFilter, ShowsOnlyTheOperatorsNonEmptyPasswordOnceSwitchedOn)
         passwords.setField("Password", QString::fromLatin1(p));
         passwords.post();
     }
+    {
+        // An empty text written by another program (not an empty field) counts as no password too.
+        Database other = TableFiles::openTable(dir(), 16, std::nullopt);
+        Statement(other, "INSERT INTO passwords (Password) VALUES ('')").run();
+    }
+    passwords.refresh();
     auto seen = [&passwords] {
         QStringList s;
         for (passwords.first(); !passwords.eof(); passwords.next())
@@ -153,9 +159,9 @@ TEST_P(PasswordsFilter, ShowsOnlyTheOperatorsNonEmptyPasswordOnceSwitchedOn)
 
 INSTANTIATE_TEST_SUITE_P(
     Operator, PasswordsFilter,
-    ::testing::Values(FilterCase{"EmptyOperatorPasswordSeesNothing", "", {"secret", "", "other"}, {}},
-                      FilterCase{"MatchingPassword", "secret", {"secret", "", "other"}, {"secret"}},
-                      FilterCase{"ComparedExactly", "Secret", {"secret", "", "other"}, {}}),
+    ::testing::Values(FilterCase{"EmptyOperatorPasswordSeesNothing", "", {"secret", "", "other", ""}, {}},
+                      FilterCase{"MatchingPassword", "secret", {"secret", "", "other", ""}, {"secret"}},
+                      FilterCase{"ComparedExactly", "Secret", {"secret", "", "other", ""}, {}}),
     [](const ::testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.name); });
 
 class CascadeTest : public ModuleFixture
