@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 
 using namespace karolix;
 
@@ -36,10 +37,18 @@ double secondsSince(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-void report(const char* label, int vins, double seconds, const char* note)
+// CPU time of this thread: on a machine shared with other work, wall time measures the neighbours too.
+double cpuSeconds()
 {
-    std::printf("%-8s %9.0f VINs/s  %10.1f ns/VIN  (%d VINs in %.3f s%s)\n", label, vins / seconds,
-                seconds * 1e9 / vins, vins, seconds, note);
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+void report(const char* label, int vins, double seconds, double cpu, const char* note)
+{
+    std::printf("%-8s %9.0f VINs/s  %10.1f ns/VIN  wall; %9.0f VINs/s  %10.1f ns/VIN  CPU  (%d VINs%s)\n", label,
+                vins / seconds, seconds * 1e9 / vins, vins / cpu, cpu * 1e9 / vins, vins, note);
 }
 
 bool writeVins(const QString& path, const std::vector<Cells>& vins, QString& error)
@@ -127,30 +136,37 @@ int main(int argc, char** argv)
     // The plain walk: far too slow for all VINs, so it is timed on the first ones and the figure extrapolated.
     std::vector<Outcome> plainOutcomes;
     const auto plainStart = Clock::now();
+    const double plainCpuStart = cpuSeconds();
     for (int v = 0; v < plainLimit && v < int(vins.size()); ++v) {
         plainOutcomes.push_back(identifyPlain(reference, vins[v], options));
         if (secondsSince(plainStart) > plainSeconds)
             break;
     }
     const double plainTime = secondsSince(plainStart);
+    const double plainCpu = cpuSeconds() - plainCpuStart;
     const int plainDone = int(plainOutcomes.size());
 
     // The shipped engine over every VIN, best of a few rounds.
     double best = 0;
+    double bestCpu = 0;
     int identified = 0;
     int journalled = 0;
     for (int round = 0; round < engineRounds; ++round) {
         identified = 0;
         journalled = 0;
         const auto start = Clock::now();
+        const double cpuStart = cpuSeconds();
         for (const Cells& cells : vins) {
             const Outcome outcome = identify(reference, cells, options);
             identified += outcome.identified ? 1 : 0;
             journalled += outcome.journal ? 1 : 0;
         }
         const double seconds = secondsSince(start);
+        const double cpu = cpuSeconds() - cpuStart;
         if (round == 0 || seconds < best)
             best = seconds;
+        if (round == 0 || cpu < bestCpu)
+            bestCpu = cpu;
     }
 
     int agree = 0;
@@ -158,12 +174,12 @@ int main(int argc, char** argv)
         agree += identify(reference, vins[v], options) == plainOutcomes[v] ? 1 : 0;
 
     char note[96];
-    std::snprintf(note, sizeof note, "; extrapolated from the first %d, the whole set would take %.1f s", plainDone,
+    std::snprintf(note, sizeof note, " timed and extrapolated: all %d would take %.1f s", vinCount,
                   plainTime / plainDone * vinCount);
-    report("plain", plainDone, plainTime, note);
-    report("engine", vinCount, best, ", best of 3 rounds");
-    std::printf("speed-up: %.0fx; identified %d of %d, journalled %d\n", (plainTime / plainDone) / (best / vinCount),
-                identified, vinCount, journalled);
+    report("plain", plainDone, plainTime, plainCpu, note);
+    report("engine", vinCount, best, bestCpu, ", best of 3 rounds");
+    std::printf("speed-up (CPU): %.0fx; identified %d of %d, journalled %d\n",
+                (plainCpu / plainDone) / (bestCpu / vinCount), identified, vinCount, journalled);
     std::printf("engine and plain walk agree on %d of %d VINs\n", agree, plainDone);
     return agree == plainDone ? 0 : 1;
 }

@@ -17,11 +17,20 @@ IdentificationWalk::IdentificationWalk(const ReferenceSet& reference, const Cell
         m_serialChars = serialChars(cells);
         m_serial = SerialProbe::of(m_serialChars);
     } else {
+        for (int k = 0; k < 17; ++k) {
+            if (!cells[k].isEmpty()) {
+                m_cellChars[k] = cells[k][0].unicode();
+                m_filledCells |= 1u << k;
+            }
+        }
         // The same characters without building a string: an empty cell leaves no character.
-        QVarLengthArray<QChar, 8> serial;
-        for (int k = 11; k <= 17; ++k)
-            serial.append(cells[k - 1].constData(), cells[k - 1].size());
-        m_serial = SerialProbe::of(QStringView(serial.constData(), serial.size()));
+        char16_t serial[7];
+        int length = 0;
+        for (int k = 10; k < 17; ++k) {
+            if (m_filledCells & (1u << k))
+                serial[length++] = m_cellChars[k];
+        }
+        m_serial = SerialProbe::of(QStringView(serial, length));
     }
 }
 
@@ -123,20 +132,52 @@ bool IdentificationWalk::WalkClasses()
 
 void IdentificationWalk::gatherMatchChars(qint32 mask)
 {
-    m_matchChars.clear();
+    clearMatchChars();
     quint32 bits = quint32(mask) & 0x1FFFFu;
+    if (m_records == Records::Compiled) {
+        // One character a cell: at most 17, always in place.
+        bits &= m_filledCells;
+        while (bits != 0) {
+            m_matchShort[m_matchSize++] = QChar(m_cellChars[std::countr_zero(bits)]);
+            bits &= bits - 1;
+        }
+        return;
+    }
     while (bits != 0) {
         const int k = std::countr_zero(bits);
         bits &= bits - 1;
         const QString& cell = m_cells[k];
-        m_matchChars.append(cell.constData(), cell.size());
+        appendMatchChars(cell.constData(), cell.size());
     }
 }
 
 void IdentificationWalk::setMatchChars(QStringView matchChars)
 {
-    m_matchChars.clear();
-    m_matchChars.append(matchChars.data(), matchChars.size());
+    clearMatchChars();
+    appendMatchChars(matchChars.data(), matchChars.size());
+}
+
+void IdentificationWalk::clearMatchChars()
+{
+    m_matchSize = 0;
+    if (m_longMatch) {
+        m_longMatch = false;
+        m_matchLong.clear();
+    }
+}
+
+void IdentificationWalk::appendMatchChars(const QChar* characters, qsizetype count)
+{
+    if (!m_longMatch && m_matchSize + count <= qsizetype(std::size(m_matchShort))) {
+        std::copy(characters, characters + count, m_matchShort + m_matchSize);
+        m_matchSize += count;
+        return;
+    }
+    if (!m_longMatch) {
+        m_matchLong = QString(m_matchShort, m_matchSize);
+        m_longMatch = true;
+    }
+    m_matchLong.append(characters, count);
 }
 
 bool IdentificationWalk::patternFits(int code, int wildcards) const

@@ -7,7 +7,6 @@
 #include "engine/ResultRecord.h"
 
 #include <QString>
-#include <QVarLengthArray>
 
 #include <optional>
 
@@ -47,7 +46,10 @@ public:
     // MatchChars := the cells at the positions of a mask (bits 0..16), in ascending position order.
     void gatherMatchChars(qint32 mask);
     void setMatchChars(QStringView matchChars);
-    QStringView matchChars() const { return QStringView(m_matchChars.constData(), m_matchChars.size()); }
+    QStringView matchChars() const
+    {
+        return m_longMatch ? QStringView(m_matchLong) : QStringView(m_matchShort, m_matchSize);
+    }
 
     const ResultRecord& result() const { return m_result; }
     ResultRecord takeResult() { return std::move(m_result); }
@@ -73,7 +75,16 @@ private:
 
     QString m_serialChars;
     SerialProbe m_serial;
-    QVarLengthArray<QChar, 24> m_matchChars;
+    // Compiled: the cells as characters, read once (every cell holds at most one character then).
+    char16_t m_cellChars[17] = {};
+    quint32 m_filledCells = 0; // bit k-1: cell k is not empty
+    // MatchChars: in place while it fits (always, when every cell holds one character), else in m_matchLong.
+    void clearMatchChars();
+    void appendMatchChars(const QChar* characters, qsizetype count);
+    QChar m_matchShort[24];
+    qsizetype m_matchSize = 0;
+    bool m_longMatch = false;
+    QString m_matchLong;
     QString m_modelYearText;
     bool m_checkDigitWanted = false;
     bool m_pos1Done = false;

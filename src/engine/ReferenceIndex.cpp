@@ -31,19 +31,26 @@ bool ReferenceIndex::Entry::matches(quint32 h, int s, QStringView code) const
     return true;
 }
 
-void ReferenceIndex::Entry::add(Candidate byKod, Candidate byName)
+void ReferenceIndex::add(Entry& entry, Candidate byKod, Candidate byName)
 {
-    // One manufacturer may list a code twice in its first class; it is a candidate once. Manufacturers come in
-    // Kod order, so the ranks by Kod grow as they are added.
-    if (count > 0 && ranks[0].back().manufacturer == byKod.manufacturer)
+    if (entry.single[0].manufacturer < 0) {
+        entry.single[0] = byKod;
+        entry.single[1] = byName;
         return;
-    if (count == 0) {
-        single[0] = byKod;
-        single[1] = byName;
     }
-    ranks[0].push_back(byKod);
-    ranks[1].push_back(byName);
-    ++count;
+    // One manufacturer may list a code twice in its first class; it is a candidate once. Manufacturers come in
+    // Kod order, so the last one added is the one to compare with.
+    if (entry.several < 0) {
+        if (entry.single[0].manufacturer == byKod.manufacturer)
+            return;
+        entry.several = int(m_several.size());
+        m_several.push_back(Several{{{entry.single[0]}, {entry.single[1]}}});
+    }
+    Several& several = m_several[entry.several];
+    if (several.ranks[0].back().manufacturer == byKod.manufacturer)
+        return;
+    several.ranks[0].push_back(byKod);
+    several.ranks[1].push_back(byName);
 }
 
 ReferenceIndex::Span ReferenceIndex::lookup(int slot, QStringView matchChars, bool sortByName) const
@@ -58,9 +65,10 @@ ReferenceIndex::Span ReferenceIndex::lookup(int slot, QStringView matchChars, bo
             return Span();
         if (entry.matches(hash, slot, matchChars)) {
             const int order = sortByName ? 1 : 0;
-            if (entry.count == 1)
+            if (entry.several < 0)
                 return Span{&entry.single[order], &entry.single[order] + 1};
-            return Span{entry.ranks[order].data(), entry.ranks[order].data() + entry.ranks[order].size()};
+            const Candidates& list = m_several[entry.several].ranks[order];
+            return Span{list.data(), list.data() + list.size()};
         }
     }
 }
@@ -77,7 +85,7 @@ ReferenceIndex::Entry& ReferenceIndex::place(int slot, QStringView code)
     Entry& entry = m_table[at];
     entry.hash = hash;
     entry.slot = slot;
-    entry.length = int(code.size());
+    entry.length = quint8(code.size());
     std::copy(code.utf16(), code.utf16() + code.size(), entry.key);
     return entry;
 }
@@ -161,23 +169,18 @@ ReferenceIndex ReferenceIndex::build(const ReferenceSet& reference)
                     Entry& moved = index.place(entry.slot, QStringView(entry.key, entry.length));
                     moved.single[0] = entry.single[0];
                     moved.single[1] = entry.single[1];
-                    moved.ranks[0] = std::move(entry.ranks[0]);
-                    moved.ranks[1] = std::move(entry.ranks[1]);
-                    moved.count = entry.count;
+                    moved.several = entry.several;
                 }
             }
             Entry& entry = index.place(slot, code.main);
-            if (entry.count == 0)
+            if (entry.single[0].manufacturer < 0)
                 ++used;
-            entry.add(Candidate{rank[0][m], m}, Candidate{rank[1][m], m});
+            index.add(entry, Candidate{rank[0][m], m}, Candidate{rank[1][m], m});
         }
     }
     const auto byRank = [](const Candidate& a, const Candidate& b) { return a.rank < b.rank; };
-    for (Entry& entry : index.m_table) {
-        std::sort(entry.ranks[1].begin(), entry.ranks[1].end(), byRank);
-        if (entry.count > 0)
-            entry.single[1] = entry.ranks[1].front();
-    }
+    for (Several& several : index.m_several)
+        std::sort(several.ranks[1].begin(), several.ranks[1].end(), byRank);
     std::sort(index.m_always[1].begin(), index.m_always[1].end(), byRank);
     return index;
 }

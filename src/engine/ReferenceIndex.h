@@ -65,7 +65,7 @@ public:
     struct Candidate
     {
         int rank = 0;
-        int manufacturer = 0;
+        int manufacturer = -1;
     };
     using Candidates = std::vector<Candidate>;
     struct Span
@@ -97,23 +97,26 @@ public:
     }
 
 private:
-    struct Entry
+    // One place of the hash table, one cache line long: a lookup touches nothing else when a single manufacturer
+    // has the code, which is the rule for identifiers.
+    struct alignas(64) Entry
     {
         quint32 hash = 0;
-        int slot = -1; // -1: free place
-        int length = 0;
+        qint32 slot = -1;    // -1: free place
+        Candidate single[2]; // the first manufacturer with this code, in each order
+        qint32 several = -1; // index into m_several when more than one manufacturer has the code
+        quint8 length = 0;
         char16_t key[maxKeyLength] = {};
-        // Usually one manufacturer has a given identifier: it is kept here, beside the key, for both orders.
-        Candidate single[2];
-        Candidates ranks[2]; // all of them, once there are several
-        int count = 0;
-
-        void add(Candidate byKod, Candidate byName);
 
         bool matches(quint32 h, int s, QStringView code) const;
     };
+    struct Several
+    {
+        Candidates ranks[2];
+    };
     static quint32 hashOf(int slot, QStringView code);
     Entry& place(int slot, QStringView code);
+    void add(Entry& entry, Candidate byKod, Candidate byName);
 
     std::vector<Manufacturer> m_manufacturers;
     std::vector<Class> m_classes;
@@ -121,6 +124,7 @@ private:
     CompiledRecords m_records;
     std::vector<qint32> m_firstMasks;
     std::vector<Entry> m_table; // open addressing, a power of two long
+    std::vector<Several> m_several;
     Candidates m_always[2];
 };
 

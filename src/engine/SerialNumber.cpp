@@ -2,6 +2,7 @@
 
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <array>
 
 namespace karolix {
@@ -25,11 +26,14 @@ void writeSerialNumber(const Cells& cells, ResultRecord& result)
         if (isYearlessSerialIdentifier(QStringView(identifier.constData(), identifier.size())))
             return;
     }
-    QString number;
-    number.reserve(6);
+    qsizetype length = 0;
     for (int k = 12; k <= 17; ++k)
-        number += cells[k - 1];
-    result.Number = number;
+        length += cells[k - 1].size();
+    QString number(length, Qt::Uninitialized);
+    QChar* at = number.data();
+    for (int k = 12; k <= 17; ++k)
+        at = std::copy(cells[k - 1].cbegin(), cells[k - 1].cend(), at);
+    result.Number = std::move(number);
 }
 
 } // namespace karolix

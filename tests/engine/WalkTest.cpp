@@ -284,5 +284,28 @@ TEST(LongCells, takeThePlainWalkAndStillAgree)
     EXPECT_EQ(identify(reference, cells, Options{}), plain);
 }
 
+TEST(LongCells, gatherBeyondTheUsualLength)
+{
+    // Seventeen cells of three characters: MatchChars of 51 characters, of which the mismatch line names all.
+    Cells cells;
+    for (QString& cell : cells)
+        cell = QStringLiteral("ABC");
+    const QString all = QStringLiteral("ABC").repeated(17);
+    const ReferenceSet reference = test::ReferenceBuilder()
+                                       .manufacturer(1, "Maker")
+                                       .cls(1, 7)
+                                       .cls(1, 0x1FFFF)
+                                       .code(1, 7, "ABCABCABC")
+                                       .code(1, 0x1FFFF, all.left(50) + "X")
+                                       .build();
+    const Outcome plain = identifyPlain(reference, cells, Options{});
+    ASSERT_TRUE(plain.identified);
+    EXPECT_EQ(plain.result.Comment,
+              QStringList{QStringLiteral("Код ") + all +
+                          QStringLiteral(" в позиции(ях) 1 2 3 4 5 6 7 8 9 10 11 12 13 14  не соответствует.")});
+    EXPECT_EQ(plain.result.Number, QStringLiteral("ABC").repeated(6));
+    EXPECT_EQ(identify(reference, cells, Options{}), plain);
+}
+
 } // namespace
 } // namespace karolix
