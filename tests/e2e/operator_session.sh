@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# An operator's session with the real desktop program on a real (virtual) X display: type a VIN that the sample
+# identifies, read the description window, close it with Escape; type one that nothing identifies, acknowledge the
+# message; end the program with SIGTERM as a desktop logout does; then read the journal and Karo.ini back.
+set -euo pipefail
+bin=$1
+sample=$2
+
+for tool in Xvfb xdotool; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+
+work=$(mktemp -d)
+xvfb_pid=
+app_pid=
+cleanup() {
+    [ -n "$app_pid" ] && kill -KILL "$app_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    [ -f "$work/app.log" ] && sed 's/^/  app: /' "$work/app.log" >&2
+    exit 1
+}
+
+# Until a visible window whose name matches $1 exists (or $2 seconds pass); prints its id.
+wait_window() {
+    local deadline=$((SECONDS + ${2:-20})) id
+    while [ $SECONDS -lt $deadline ]; do
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.2
+    done
+    return 1
+}
+
+wait_gone() {
+    local deadline=$((SECONDS + ${2:-20}))
+    while [ $SECONDS -lt $deadline ]; do
+        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
+        sleep 0.2
+    done
+    return 1
+}
+
+db=$work/db
+mkdir -p "$db"
+"$bin/karolix-cli" --data "$db" init >/dev/null
+"$bin/karolix-cli" --data "$db" import "$sample" >/dev/null
+cp "$sample/header.jpg" "$db/"
+
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=:$(head -n 1 "$work/display")
+export QT_QPA_PLATFORM=xcb
+
+"$bin/karolix" "$db" >"$work/app.log" 2>&1 &
+app_pid=$!
+
+main=$(wait_window '^Karolix \(' 60) || fail "the main window did not appear"
+xdotool windowfocus --sync "$main"
+
+# 1. A VIN of the sample: the description window opens by itself after the seventeenth character.
+xdotool type --delay 40 "XTA21099043456789"
+description=$(wait_window 'Описание автомобиля' 20) || fail "no description window after a VIN the sample identifies"
+xdotool windowfocus --sync "$description"
+xdotool key Escape
+wait_gone 'Описание автомобиля' 10 || fail "Escape did not close the description window"
+
+# 2. A VIN that no manufacturer has: a message box, acknowledged with Enter.
+xdotool windowfocus --sync "$main"
+sleep 0.3
+xdotool type --delay 40 "ZZZ21099043456789"
+sleep 2
+box=$(xdotool search --onlyvisible --name '.' 2>/dev/null | grep -v -x -e "$main" | head -n 1 || true)
+[ -n "$box" ] || fail "no message box after a VIN nothing identifies"
+xdotool windowfocus --sync "$box"
+xdotool key Return
+sleep 0.5
+
+# 3. A desktop logout: SIGTERM ends the program in order.
+kill -TERM "$app_pid"
+for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app_pid" 2>/dev/null && fail "the program did not end on SIGTERM"
+wait "$app_pid" || true
+app_pid=
+
+journal=$("$bin/karolix-cli" --data "$db" journal | cut -f 3-)
+expected=$(printf '\tBEGIN\n\tZZZ21099043456789\n\tEND')
+[ "$journal" = "$expected" ] || fail "journal is
+$journal
+expected
+$expected"
+grep -q '^Lang=1' "$db/Karo.ini" || fail "Karo.ini was not written at the end: $(cat "$db/Karo.ini" 2>/dev/null)"
+echo "operator session: 1 passed, 0 failed"
