@@ -33,9 +33,18 @@ int checkCharacterValue(QChar c)
 
 QChar expectedCheckCharacter(const Cells& cells)
 {
+    // The values of the 128 ASCII characters, looked up once per cell.
+    static const std::array<quint8, 128> asciiValues = [] {
+        std::array<quint8, 128> values{};
+        for (char16_t c = 0; c < 128; ++c)
+            values[c] = quint8(checkCharacterValue(QChar(c)));
+        return values;
+    }();
     int sum = 0;
-    for (int k = 0; k < 17; ++k)
-        sum += checkCharacterValue(firstCharacter(cells[k])) * weights[k];
+    for (int k = 0; k < 17; ++k) {
+        const char16_t c = firstCharacter(cells[k]).unicode();
+        sum += (c < 128 ? asciiValues[c] : 0) * weights[k];
+    }
     const int remainder = sum % 11;
     return remainder == 10 ? QChar(u'X') : QChar(char16_t(u'0' + remainder));
 }

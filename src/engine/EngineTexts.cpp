@@ -2,18 +2,34 @@
 
 #include "engine/LangCode.h"
 
+#include <algorithm>
+
 namespace karolix {
+
+namespace {
+
+// Positions 1..14 of a mask as "4 5 6 " into out (room for 14 * 3 characters); returns the length.
+int positionList(qint32 mask, char16_t* out)
+{
+    int length = 0;
+    for (int k = 1; k <= 14; ++k) {
+        if (!(quint32(mask) & (1u << (k - 1))))
+            continue;
+        if (k >= 10)
+            out[length++] = u'1';
+        out[length++] = char16_t(u'0' + k % 10);
+        out[length++] = u' ';
+    }
+    return length;
+}
+
+} // namespace
 
 QString ClassPositionList(qint32 mask)
 {
-    QString list;
-    for (int k = 1; k <= 14; ++k) {
-        if (quint32(mask) & (1u << (k - 1))) {
-            list += QString::number(k);
-            list += u' ';
-        }
-    }
-    return list;
+    char16_t positions[14 * 3];
+    const int length = positionList(mask, positions);
+    return QString(reinterpret_cast<const QChar*>(positions), length);
 }
 
 QString mismatchLine(quint16 langCode, QStringView matchChars, qint32 mask)
@@ -26,9 +42,20 @@ QString mismatchLine(quint16 langCode, QStringView matchChars, qint32 mask)
     case LangCode::English:
         return QStringLiteral("Attention, problem.");
     default: {
-        QString line = QStringLiteral("Код ");
-        line.append(matchChars);
-        line += QStringLiteral(" в позиции(ях) ") + ClassPositionList(mask) + QStringLiteral(" не соответствует.");
+        // "Код " + MatchChars + " в позиции(ях) " + positions + " не соответствует.", in one allocation.
+        static constexpr QStringView head = u"Код ";
+        static constexpr QStringView middle = u" в позиции(ях) ";
+        static constexpr QStringView tail = u" не соответствует.";
+        char16_t positions[14 * 3];
+        const int length = positionList(mask, positions);
+        QString line(head.size() + matchChars.size() + middle.size() + length + tail.size(), Qt::Uninitialized);
+        QChar* at = line.data();
+        at = std::copy(head.begin(), head.end(), at);
+        at = std::copy(matchChars.begin(), matchChars.end(), at);
+        at = std::copy(middle.begin(), middle.end(), at);
+        at = std::copy(reinterpret_cast<const QChar*>(positions), reinterpret_cast<const QChar*>(positions) + length,
+                       at);
+        std::copy(tail.begin(), tail.end(), at);
         return line;
     }
     }

@@ -10,8 +10,10 @@ namespace karolix {
 bool isYearlessSerialIdentifier(QStringView identifier)
 {
     static constexpr std::array<QStringView, 7> identifiers{u"WF0", u"SFA", u"TW2", u"UN1", u"VS6", u"XLC", u"YCM"};
+    if (identifier.size() != 3)
+        return false;
     for (QStringView candidate : identifiers) {
-        if (candidate == identifier)
+        if (candidate[0] == identifier[0] && candidate[1] == identifier[1] && candidate[2] == identifier[2])
             return true;
     }
     return false;
