@@ -374,3 +374,111 @@ TEST_F(CascadeTest, DeletingEveryManufacturerRunsTheCascadeForEach)
 
 } // namespace
 } // namespace karolix::test
+
+#include <sqlcipher/sqlite3.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace karolix::test {
+namespace {
+
+int g_signalPipe = -1;
+int g_pauseCalls = 0;
+
+// Called by a trigger for every code deleted: after the fifth, tell the parent we are half-way, then go slowly.
+void pauseFunction(sqlite3_context* context, int, sqlite3_value**)
+{
+    if (++g_pauseCalls == 5) {
+        const char byte = 'x';
+        (void)!write(g_signalPipe, &byte, 1);
+    }
+    usleep(50000);
+    sqlite3_result_null(context);
+}
+
+TEST_F(CascadeTest, AProgramKilledHalfWayThroughACascadeLeavesEverything)
+{
+    const qint64 kod = fill();
+    m_module.reset();  // no connection of ours crosses the fork
+    {
+        Database raw = rawConnection(3);
+        raw.exec("CREATE TRIGGER pause BEFORE DELETE ON codes BEGIN SELECT karolix_test_pause(); END");
+    }
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(fds[0]);
+        g_signalPipe = fds[1];
+        DataModule module;
+        module.setProgramDir(dir());
+        module.setTablePassword(std::nullopt);
+        module.create();
+        sqlite3_create_function(module.reference().database().handle(), "karolix_test_pause", 0, SQLITE_UTF8, nullptr,
+                                pauseFunction, nullptr, nullptr);
+        module.table(1)->locate("Kod", kod);
+        module.table(1)->remove();
+        _exit(0);  // not reached in time: the parent kills us first
+    }
+    close(fds[1]);
+    char byte = 0;
+    ASSERT_EQ(read(fds[0], &byte, 1), 1);  // five codes are gone inside the child's transaction
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(fds[0]);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    EXPECT_EQ(countWhere(2, kod), 3);
+    EXPECT_EQ(countWhere(3, kod), 15);
+    ReferenceConnection ref = TableFiles::openReference(dir(), std::nullopt);
+    Statement firm(ref.database(), "SELECT count(*) FROM main.manufacturers WHERE Kod = ?");
+    firm.bind(1, kod);
+    ASSERT_TRUE(firm.step());
+    EXPECT_EQ(firm.int64(0), 1);
+}
+
+TEST(DataModuleEncrypted, RunsUnderItsPasswordAndRefusesAnotherWithoutAMark)
+{
+    QTemporaryDir tmp;
+    const QString password = "ABCDEFGHIJ12345";
+    TableFiles::create(tmp.path(), password);
+    {
+        DataModule module;
+        module.setProgramDir(tmp.path());
+        module.setTablePassword(password);
+        module.create();
+        module.table(1)->insert();
+        module.table(1)->setField("Firma", "Lada");
+        module.table(1)->post();
+        module.table(2)->insert();
+        module.table(2)->setField("Class", 7);
+        module.table(2)->post();
+        EXPECT_EQ(module.referenceSet().manufacturers().size(), 1u);
+        module.destroy();
+    }
+    DataModule wrong;
+    wrong.setProgramDir(tmp.path());
+    wrong.setTablePassword(QString("WRONG"));
+    try {
+        wrong.create();
+        ADD_FAILURE() << "opened under a wrong password";
+    } catch (const StoreError& e) {
+        EXPECT_EQ(e.kind(), Kind::WrongPassword);
+        EXPECT_EQ(e.file(), "kar_firm.db");
+    }
+    EXPECT_FALSE(wrong.inputTracking());
+    const std::vector<JournalEntry> entries = Journal::open(tmp.path(), password).entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(cellsOf(entries[1]), "END..............");
+    ReferenceConnection ref = TableFiles::openReference(tmp.path(), password);
+    Statement cls(ref.database(), "SELECT Kod, Class FROM clas.classes");
+    ASSERT_TRUE(cls.step());
+    EXPECT_EQ(cls.int64(1), 7);
+}
+
+} // namespace
+} // namespace karolix::test
