@@ -6,6 +6,7 @@
 #include "main/AboutBox.h"
 #include "main/MainWindow.h"
 #include "main/ReportStandIn.h"
+#include "main/SearchCommand.h"
 #include "result/DescriptionWindow.h"
 #include "store/DataModule.h"
 #include "store/Dataset.h"
@@ -115,6 +116,7 @@ void Frame::start()
             created(m_aboutBox.get());
         });
         setBar(100);
+        m_search = std::make_unique<SearchCommand>(*this);
 
         ApplyLanguage(m_mainWindow->langCode());
     } catch (...) {
@@ -178,6 +180,11 @@ void Frame::shutDown()
         return;
     m_shutDown = true;
     m_splash.reset();
+    if (m_mainWindow) {
+        m_mainWindow->Timer2->stop();
+        m_mainWindow->Timer3->stop();
+    }
+    m_search.reset();
     m_aboutBox.reset();
     m_report12.reset();
     m_report11.reset();

@@ -16,6 +16,7 @@ class DataModule;
 class DescriptionWindow;
 class MainWindow;
 class ReportStandIn;
+class SearchCommand;
 
 // The program's frame: creates every window and the data module behind the splash, applies the stored language,
 // and ends the run in order (the data module's end mark and pending edits first, Karo.ini last). Every window
@@ -56,6 +57,9 @@ public:
     // Any window created at start-up, by its objectName ("TForm1" .. "TForm6", "TAboutBox").
     QWidget* window(const QString& objectName) const;
 
+    // The main window's search command; exists from the end of start-up.
+    SearchCommand* search() const { return m_search.get(); }
+
     const Trace& trace() const { return m_trace; }
 
 private:
@@ -76,6 +80,7 @@ private:
     std::unique_ptr<ReportStandIn> m_report11;
     std::unique_ptr<ReportStandIn> m_report12;
     std::unique_ptr<AboutBox> m_aboutBox;
+    std::unique_ptr<SearchCommand> m_search;
     bool m_started = false;
     bool m_shutDown = false;
     bool m_quitRequested = false;

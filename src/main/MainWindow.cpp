@@ -1,12 +1,17 @@
 #include "main/MainWindow.h"
 
 #include "engine/LangCode.h"
+#include "engine/VinKeys.h"
 #include "main/AboutBox.h"
 #include "main/Artwork.h"
 #include "main/Fonts.h"
 #include "main/Frame.h"
 #include "main/IniFile.h"
+#include "main/SearchCommand.h"
 #include "main/WindowsKeys.h"
+#include "store/DataModule.h"
+#include "store/Dataset.h"
+#include "store/StoreError.h"
 #include "widgets/DBEdit.h"
 #include "widgets/Messages.h"
 
@@ -20,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
@@ -97,6 +103,13 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent)
 
     buildControls();
     buildVinPanel();
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
+    connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
+    connect(SpeedButton3, &QToolButton::clicked, this, [this] { SpeedButton3Click(); });
+    connect(Timer2, &QTimer::timeout, this, [this] { Timer2Timer(); });
+    connect(Timer3, &QTimer::timeout, this, [this] { Timer3Timer(); });
+    for (int i = 0; i < 17; ++i)
+        connect(DBEdit[static_cast<size_t>(i)], &karolix::DBEdit::changed, this, [this, i] { DBEdit1Change(i); });
     qApp->installEventFilter(this);
     FormCreate();
 }
@@ -306,11 +319,185 @@ void MainWindow::FormKeyDown(quint16 key)
 {
     if (m_frame)
         m_frame->ApplyLanguage(key);
+    if (Panel2->isEnabled() && key == WindowsKeys::F1)
+        SpeedButton1Click();
 }
 
 void MainWindow::FormKeyUp(quint16 key)
 {
-    Q_UNUSED(key);
+    const int i = cellIndex(QApplication::focusWidget());
+    if (i < 0)
+        return;
+    if (key == WindowsKeys::Right)
+        focusCell(i == 16 ? 0 : i + 1);
+    else if (key == WindowsKeys::Left)
+        focusCell(i == 0 ? 16 : i - 1);
+}
+
+std::optional<QChar> MainWindow::FormKeyPress(QChar typed, QWidget* focused)
+{
+    QChar ch = VinKeys::translate(typed);
+    const int cell = cellIndex(focused);
+    if (VinKeys::isRefused(ch)) {
+        m_keyAccepted = false;
+        if (cell >= 0) {
+            const QString content = DBEdit[static_cast<size_t>(cell)]->text();
+            m_refusedCell = cell;
+            m_lastKeyCell = cell;
+            if (content.isEmpty())
+                return std::nullopt;
+            ch = content.at(0); // the cell keeps what it holds
+        }
+    } else {
+        m_keyAccepted = true;
+    }
+    if (cell >= 0)
+        m_lastKeyCell = cell;
+    return ch;
+}
+
+void MainWindow::DBEditKeyPress(int index)
+{
+    if (index == 0) {
+        if (m_keyAccepted)
+            focusCell(1);
+    } else {
+        focusCell(index == 16 ? 0 : index + 1);
+    }
+}
+
+bool MainWindow::inputTracking() const
+{
+    return m_frame && m_frame->dataModule() && m_frame->dataModule()->inputTracking();
+}
+
+void MainWindow::DBEdit1Change(int index)
+{
+    Q_UNUSED(index);
+    if (!inputTracking())
+        return;
+    // Every accepted character is in the file at once: the last VIN typed survives a crash or a power cut.
+    try {
+        if (Dataset* input = m_frame->dataModule()->table(4))
+            input->refresh();
+    } catch (const StoreError& e) {
+        Messages::error(this, e.message());
+        return;
+    }
+    if (m_lastKeyCell == 16 && m_keyAccepted)
+        Timer3->start();
+    if (m_keyAccepted)
+        return;
+    focusCell(m_refusedCell == 16 ? 0 : m_refusedCell + 1);
+    focusCell(m_refusedCell);
+}
+
+void MainWindow::DBEditClick(int index)
+{
+    focusCell(index == 0 ? 1 : index - 1);
+    focusCell(index);
+}
+
+void MainWindow::focusCell(int index)
+{
+    if (index < 0 || index > 16)
+        return;
+    karolix::DBEdit* cell = DBEdit[static_cast<size_t>(index)];
+    cell->setFocus(Qt::OtherFocusReason);
+    cell->selectAll();
+}
+
+int MainWindow::cellIndex(const QObject* widget) const
+{
+    for (size_t i = 0; i < DBEdit.size(); ++i) {
+        if (DBEdit[i] == widget)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void MainWindow::SpeedButton1Click()
+{
+    if (m_frame && m_frame->search())
+        m_frame->search()->run();
+}
+
+void MainWindow::Timer2Timer()
+{
+    if (m_frame && m_frame->search())
+        m_frame->search()->blink();
+}
+
+void MainWindow::Timer3Timer()
+{
+    Timer3->stop();
+    SpeedButton1Click();
+}
+
+// A character key in a VIN cell runs the whole chain here, in its order: FormKeyPress, the cell's key handler
+// (which may move the focus on), the entry of the character into the cell where it was typed, and the change
+// handler. Returns true when the key has been dealt with and the control must not see it.
+bool MainWindow::previewKeyPress(QKeyEvent* key, QWidget* target)
+{
+    const QString text = key->text();
+    // Tab moves between controls and produces no character here, as in the cells' original toolkit.
+    if (text.size() != 1 || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+        return false;
+    const int index = cellIndex(target);
+    karolix::DBEdit* cell = index >= 0 ? DBEdit[static_cast<size_t>(index)] : nullptr;
+    // What the cell shows now; the focus may leave it before the character goes in.
+    const QString before = cell ? cell->text() : QString();
+    const int selectionStart = cell ? cell->selectionStart() : -1;
+    const int selectionLength = cell ? cell->selectedText().size() : 0;
+    const int cursor = cell ? cell->cursorPosition() : 0;
+
+    const std::optional<QChar> ch = FormKeyPress(text.at(0), target);
+    if (!cell) {
+        if (!ch)
+            return true;
+        if (*ch == text.at(0))
+            return false;
+        QKeyEvent translated(key->type(), 0, key->modifiers(), QString(*ch));
+        QCoreApplication::sendEvent(target, &translated);
+        return true;
+    }
+    if (!ch)
+        return true;
+    DBEditKeyPress(index);
+    enterIntoCell(index, *ch, before, selectionStart, selectionLength, cursor);
+    return true;
+}
+
+void MainWindow::enterIntoCell(int index, QChar ch, const QString& before, int selectionStart, int selectionLength,
+                               int cursor)
+{
+    karolix::DBEdit* cell = DBEdit[static_cast<size_t>(index)];
+    QString after = before;
+    bool replaced = false;
+    if (ch == QChar(u'\b')) {
+        if (selectionLength > 0) {
+            after.remove(selectionStart, selectionLength);
+            replaced = true;
+        } else if (cursor > 0) {
+            after.remove(cursor - 1, 1);
+            replaced = true;
+        }
+    } else if (ch.isPrint()) {
+        const QString upper = QString(ch).toUpper();
+        if (selectionLength > 0) {
+            after.replace(selectionStart, selectionLength, upper);
+            replaced = true;
+        } else if (before.size() < cell->maxLength()) {
+            after.insert(cursor, upper);
+            replaced = true;
+        }
+    }
+    if (!replaced)
+        return; // Enter, Escape and the like leave the content alone; a full cell takes nothing without a selection
+    if (after != before)
+        cell->setText(after); // the cell announces the change itself
+    else
+        DBEdit1Change(index); // the same character typed over itself is still a change of the cell
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
@@ -347,11 +534,21 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         if (first && target->window() == this) {
             auto* key = static_cast<QKeyEvent*>(event);
             const quint16 vk = WindowsKeys::fromQtKey(key->key());
-            if (event->type() == QEvent::KeyPress)
+            if (event->type() == QEvent::KeyPress) {
+                QPointer<QWidget> guard(target);
                 FormKeyDown(vk);
-            else
+                if (guard && guard->window() == this && previewKeyPress(key, guard))
+                    return true;
+            } else if (!key->isAutoRepeat()) {
                 FormKeyUp(vk);
+            }
         }
+    }
+
+    if (event->type() == QEvent::MouseButtonRelease) {
+        const int index = cellIndex(watched);
+        if (index >= 0 && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            DBEditClick(index);
     }
     return QWidget::eventFilter(watched, event);
 }

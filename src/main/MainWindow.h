@@ -4,8 +4,10 @@
 #include <QWidget>
 
 #include <array>
+#include <optional>
 
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 
@@ -48,6 +50,26 @@ public:
     void Image1Click();
     void FormKeyDown(quint16 key);
     void FormKeyUp(quint16 key);
+    // Translation and refusal of a typed character; nothing when the key is dropped. `focused` is the control
+    // that has the focus.
+    std::optional<QChar> FormKeyPress(QChar typed, QWidget* focused);
+    void DBEditKeyPress(int index); // DBEdit1KeyPress .. DBEdit17KeyPress
+    void DBEdit1Change(int index);  // shared by all seventeen cells
+    void DBEditClick(int index);    // DBEdit1Click .. DBEdit17Click
+    void SpeedButton1Click();
+    void SpeedButton2Click() {} // the editor commands are not offered: their buttons stay hidden
+    void SpeedButton3Click() {}
+    void Timer2Timer();
+    void Timer3Timer();
+
+    // The cell with this index (0 .. 16) gets the focus with its content selected.
+    void focusCell(int index);
+    // 0 .. 16 for a VIN cell, -1 for anything else.
+    int cellIndex(const QObject* widget) const;
+
+    bool keyAccepted() const { return m_keyAccepted; }
+    int refusedCell() const { return m_refusedCell; }
+    int lastKeyCell() const { return m_lastKeyCell; }
 
     QFrame* Panel1 = nullptr;
     QLabel* Image1 = nullptr;
@@ -78,6 +100,9 @@ protected:
 
 private:
     void buildControls();
+    bool previewKeyPress(QKeyEvent* key, QWidget* target);
+    void enterIntoCell(int index, QChar ch, const QString& before, int selectionStart, int selectionLength, int cursor);
+    bool inputTracking() const;
     void buildVinPanel();
     void loadHeaderPicture();
     void readSettings();
@@ -88,6 +113,10 @@ private:
     QString m_windowsDir;
     quint16 m_langCode = 0;
     bool m_settingsRead = false; // a file we could not read is not overwritten
+
+    bool m_keyAccepted = true;
+    int m_refusedCell = 0;
+    int m_lastKeyCell = 0;
 };
 
 } // namespace karolix

@@ -1,6 +1,8 @@
 #include "FrameTest.h"
 #include "IniFileTest.h"
 #include "ProgramRunTest.h"
+#include "SearchTest.h"
+#include "VinEntryTest.h"
 #include "widgets/Beeper.h"
 #include "widgets/Messages.h"
 
@@ -40,6 +42,14 @@ int main(int argc, char* argv[])
     }
     {
         karolix::test::FrameTest t;
+        failed += run(&t, argc, argv);
+    }
+    {
+        karolix::test::VinEntryTest t;
+        failed += run(&t, argc, argv);
+    }
+    {
+        karolix::test::SearchTest t;
         failed += run(&t, argc, argv);
     }
     {

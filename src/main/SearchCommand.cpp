@@ -1,0 +1,163 @@
+#include "main/SearchCommand.h"
+
+#include "engine/Cells.h"
+#include "engine/EngineTexts.h"
+#include "main/Frame.h"
+#include "main/MainWindow.h"
+#include "result/DescriptionWindow.h"
+#include "store/DataModule.h"
+#include "store/Dataset.h"
+#include "store/StoreError.h"
+#include "widgets/Beeper.h"
+#include "widgets/Messages.h"
+
+#include <QDate>
+#include <QTime>
+#include <QTimer>
+
+namespace karolix {
+
+namespace {
+
+const QColor kRed = QColor(255, 0, 0);        // 255
+const QColor kWhite = QColor(255, 255, 255);  // 16777215
+const QColor kSilver = QColor(192, 192, 192); // 12632256
+const QColor kBlack = QColor(0, 0, 0);
+
+QString field(int k)
+{
+    return QStringLiteral("C%1").arg(k);
+}
+
+Dataset* requireTable(DataModule* module, int number)
+{
+    Dataset* table = module ? module->table(number) : nullptr;
+    if (!table || !table->isActive())
+        throw StoreError(StoreError::Kind::Usage,
+                         QStringLiteral("The tables are not open; close the program and start it in the folder "
+                                        "that holds them."));
+    return table;
+}
+
+} // namespace
+
+void SearchCommand::run()
+{
+    MainWindow* window = m_frame.mainWindow();
+    DescriptionWindow* description = m_frame.descriptionWindow();
+    DataModule* module = m_frame.dataModule();
+    try {
+        Dataset* input = requireTable(module, 4);
+        Dataset* result = requireTable(module, 5);
+        Q_UNUSED(result);
+
+        module->setPasswordsFiltered(true);
+
+        m_warningBits = 0;
+        if (description) {
+            description->setCommentColor(kBlack);
+            description->setCheckColor(kBlack);
+        }
+
+        Cells cells;
+        for (int k = 1; k <= 17; ++k)
+            cells[static_cast<size_t>(k - 1)] = input->asString(field(k));
+        m_serialChars = karolix::serialChars(cells);
+
+        Options options;
+        options.langCode = window->langCode();
+        options.sortByName =
+            requireTable(module, 1)->indexFieldNames().compare(QStringLiteral("Firma"), Qt::CaseInsensitive) == 0;
+        m_outcome = identify(module->referenceSet(), cells, options);
+
+        writeResult(m_outcome.result);
+        module->positionReference(m_outcome.stop);
+        if (description) {
+            if (m_outcome.commentRed)
+                description->setCommentColor(kRed);
+            if (m_outcome.checkRed)
+                description->setCheckColor(kRed);
+        }
+
+        if (m_outcome.identified) {
+            for (int i = 0; i < m_outcome.beeps; ++i)
+                Beeper::beep();
+            setPictureButtons();
+            if (description) {
+                m_warningBits =
+                    (description->commentColor() == kRed ? 1 : 0) + (description->checkColor() == kRed ? 2 : 0);
+            }
+            if (m_outcome.journal)
+                WriteLookupEntry();
+            if (m_warningBits != 0)
+                window->Timer2->start();
+            if (description)
+                description->showModal();
+        } else {
+            if (m_outcome.journal)
+                WriteLookupEntry();
+            for (int i = 0; i < m_outcome.beeps; ++i)
+                Beeper::beep();
+            Messages::information(window, failedLookupMessage(window->langCode()));
+        }
+    } catch (const StoreError& e) {
+        Messages::error(window, e.message());
+        return;
+    } catch (const std::exception& e) {
+        Messages::error(window, QString::fromLocal8Bit(e.what()));
+        return;
+    }
+    window->focusCell(0);
+    window->activateWindow();
+}
+
+void SearchCommand::writeResult(const ResultRecord& r)
+{
+    Dataset* result = m_frame.dataModule()->table(5);
+    result->edit();
+    const std::pair<const char*, const QString*> texts[] = {
+        {"Nation", &r.Nation}, {"Factory", &r.Factory}, {"Model", &r.Model}, {"Year", &r.Year},     {"Plant", &r.Plant},
+        {"Body", &r.Body},     {"Engine", &r.Engine},   {"Box", &r.Box},     {"Number", &r.Number}, {"Check", &r.Check},
+    };
+    for (const auto& [name, value] : texts)
+        result->setField(QString::fromLatin1(name), *value);
+    result->setField(QStringLiteral("Comment"), r.Comment.join(QLatin1Char('\n')));
+    for (size_t d = 0; d < r.P.size(); ++d)
+        result->setField(QStringLiteral("P%1").arg(d), r.P[d] ? QVariant(*r.P[d]) : QVariant());
+    result->post();
+}
+
+void SearchCommand::setPictureButtons()
+{
+    // Each button follows whether the marking-picture editor holds its picture; until that editor exists no
+    // picture is held, and every button is disabled.
+    if (DescriptionWindow* description = m_frame.descriptionWindow())
+        description->setPictureButtonsEnabled({});
+}
+
+void SearchCommand::WriteLookupEntry()
+{
+    DataModule* module = m_frame.dataModule();
+    Dataset* input = requireTable(module, 4);
+    Dataset* journal = requireTable(module, 17);
+    journal->insert();
+    journal->setField(QStringLiteral("Date"), QDate::currentDate());
+    journal->setField(QStringLiteral("Time"), QTime::currentTime());
+    journal->setField(QStringLiteral("Password"), module->operatorPassword());
+    for (int k = 1; k <= 17; ++k)
+        journal->setField(field(k), input->asString(field(k)));
+    journal->post();
+}
+
+void SearchCommand::blink()
+{
+    DescriptionWindow* description = m_frame.descriptionWindow();
+    if (m_warningBits == 0 || !description)
+        return;
+    if (m_warningBits & 1)
+        description->setCommentColor(description->commentColor() == kRed ? kWhite : kRed);
+    if (m_warningBits & 2)
+        description->setCheckColor(description->checkColor() == kRed ? kSilver : kRed);
+}
+
+} // namespace karolix

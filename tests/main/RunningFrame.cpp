@@ -1,0 +1,162 @@
+#include "RunningFrame.h"
+
+#include "main/MainWindow.h"
+#include "store/DataModule.h"
+#include "store/Dataset.h"
+#include "store/TableFiles.h"
+#include "widgets/DBEdit.h"
+#include "widgets/Messages.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+namespace karolix::test {
+
+RunningFrame::RunningFrame(int content) : m_dir(content), m_current(m_dir.path())
+{
+    Messages::clearShown();
+    m_frame = std::make_unique<Frame>();
+    m_frame->start();
+    MainWindow* mw = m_frame->mainWindow();
+    mw->show();
+    mw->activateWindow();
+    if (!QTest::qWaitForWindowActive(mw))
+        qWarning("the main window did not become active");
+
+    m_modalWatch = new QTimer(mw);
+    m_modalWatch->setInterval(10);
+    QObject::connect(m_modalWatch, &QTimer::timeout, [this] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        if (m_whileShown)
+            m_whileShown(modal);
+        modal->close();
+    });
+    m_modalWatch->start();
+}
+
+RunningFrame::~RunningFrame()
+{
+    m_frame->shutDown();
+}
+
+MainWindow& RunningFrame::window()
+{
+    return *m_frame->mainWindow();
+}
+
+Dataset& RunningFrame::table(int number)
+{
+    return *m_frame->dataModule()->table(number);
+}
+
+void RunningFrame::setCells(const QString& cells)
+{
+    Dataset& input = table(4);
+    input.edit();
+    for (int k = 1; k <= 17; ++k) {
+        const QChar c = cells.at(k - 1);
+        input.setField(QStringLiteral("C%1").arg(k), c == u'_' ? QString() : QString(c));
+    }
+    input.post();
+}
+
+QString RunningFrame::cellsShown()
+{
+    QString s;
+    for (auto* cell : window().DBEdit)
+        s += cell->text().isEmpty() ? QStringLiteral("_") : cell->text();
+    return s;
+}
+
+QString RunningFrame::cellsStored()
+{
+    Database db = TableFiles::openTable(m_dir.path(), 4, std::nullopt);
+    QStringList columns;
+    for (int k = 1; k <= 17; ++k)
+        columns << QStringLiteral("C%1").arg(k);
+    Statement st(db, QStringLiteral("SELECT %1 FROM input").arg(columns.join(u',')));
+    QString s;
+    const bool row = st.step();
+    for (int k = 0; k < 17; ++k) {
+        const QString v = row ? st.text(k) : QString();
+        s += v.isEmpty() ? QStringLiteral("_") : v;
+    }
+    return s;
+}
+
+int RunningFrame::focusedCell()
+{
+    return window().cellIndex(QApplication::focusWidget());
+}
+
+void RunningFrame::key(int qtKey, const QString& text)
+{
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &window();
+    QTest::sendKeyEvent(QTest::Press, target, Qt::Key(qtKey), text, Qt::NoModifier);
+    target = QApplication::focusWidget() ? QApplication::focusWidget() : &window();
+    QTest::sendKeyEvent(QTest::Release, target, Qt::Key(qtKey), text, Qt::NoModifier);
+}
+
+void RunningFrame::type(const QString& text)
+{
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case u'\b':
+            key(Qt::Key_Backspace, QStringLiteral("\b"));
+            break;
+        case u'\r':
+            key(Qt::Key_Return, QStringLiteral("\r"));
+            break;
+        case 0x1b:
+            key(Qt::Key_Escape, QString(c));
+            break;
+        case u' ':
+            key(Qt::Key_Space, QStringLiteral(" "));
+            break;
+        default:
+            key(c.toUpper().unicode(), QString(c));
+            break;
+        }
+    }
+}
+
+int RunningFrame::failureMessages() const
+{
+    int n = 0;
+    for (const auto& m : Messages::shown())
+        n += m.kind == Messages::Kind::Information;
+    return n;
+}
+
+void RunningFrame::addManufacturer(const QString& firma, const QList<Code>& codes)
+{
+    Dataset& firms = table(1);
+    Dataset& classes = table(2);
+    Dataset& codeTable = table(3);
+    firms.insert();
+    firms.setField(QStringLiteral("Firma"), firma);
+    firms.post();
+    qint32 lastMask = -1;
+    for (const Code& code : codes) {
+        if (code.mask != lastMask) {
+            classes.insert();
+            classes.setField(QStringLiteral("Class"), code.mask);
+            classes.post();
+            lastMask = code.mask;
+        }
+        codeTable.insert();
+        codeTable.setField(QStringLiteral("Main"), code.main);
+        codeTable.setField(QStringLiteral("Memo"), code.memo);
+        codeTable.post();
+    }
+}
+
+void RunningFrame::onModal(const std::function<void(QWidget*)>& whileShown)
+{
+    m_whileShown = whileShown;
+}
+
+} // namespace karolix::test

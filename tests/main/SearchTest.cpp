@@ -1,0 +1,204 @@
+#include "SearchTest.h"
+
+#include "RunningFrame.h"
+#include "engine/CheckDigit.h"
+#include "main/MainWindow.h"
+#include "main/SearchCommand.h"
+#include "result/DescriptionWindow.h"
+#include "store/Dataset.h"
+#include "store/Journal.h"
+#include "widgets/Beeper.h"
+#include "widgets/Messages.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+namespace karolix::test {
+
+namespace {
+
+const QColor kRed(255, 0, 0);
+const QColor kBlack(0, 0, 0);
+const QColor kWhite(255, 255, 255);
+const QColor kSilver(192, 192, 192);
+
+// AvtoVAZ: positions 1-3 "XTA"; positions 4-5 "21" (a mismatch otherwise); position 9 asks for the check digit.
+void addReference(RunningFrame& run)
+{
+    run.addManufacturer(QStringLiteral("AvtoVAZ"), {{7, QStringLiteral("XTA"), QStringLiteral("NRussia\nFAvtoVAZ")},
+                                                    {24, QStringLiteral("21"), QStringLiteral("MLada 2109")},
+                                                    {256, QStringLiteral("ZHECK"), QString()}});
+}
+
+// A VIN with position 9 made right or wrong for the check-digit test.
+QString withCheckDigit(QString vin, bool right)
+{
+    Cells cells;
+    for (int i = 0; i < 17; ++i)
+        cells[size_t(i)] = vin.mid(i, 1);
+    const QChar expected = expectedCheckCharacter(cells);
+    vin[8] = right ? expected : (expected == u'1' ? u'2' : u'1');
+    return vin;
+}
+
+} // namespace
+
+void SearchTest::outcomes_data()
+{
+    QTest::addColumn<QString>("vin");
+    QTest::addColumn<bool>("checkRight");
+    QTest::addColumn<bool>("identified");
+    QTest::addColumn<int>("warningBits");
+    QTest::addColumn<int>("journalEntries");
+    QTest::addColumn<int>("beeps");
+
+    QTest::newRow("clean") << "XTA21099043456789" << true << true << 0 << 0 << 0;
+    QTest::newRow("mismatch") << "XTA99099043456789" << true << true << 1 << 1 << 1;
+    QTest::newRow("wrong check digit") << "XTA21099043456789" << false << true << 2 << 1 << 1;
+    QTest::newRow("both marks") << "XTA99099043456789" << false << true << 3 << 1 << 2;
+    QTest::newRow("unknown maker") << "WDB21099043456789" << true << false << 0 << 1 << 1;
+}
+
+void SearchTest::outcomes()
+{
+    QFETCH(QString, vin);
+    QFETCH(bool, checkRight);
+    QFETCH(bool, identified);
+    QFETCH(int, warningBits);
+    QFETCH(int, journalEntries);
+    QFETCH(int, beeps);
+
+    RunningFrame run;
+    addReference(run);
+    vin = withCheckDigit(vin, checkRight);
+    run.setCells(vin);
+    run.window().focusCell(9);
+
+    int shown = 0;
+    bool blinkingWhileShown = false;
+    QColor comment, check;
+    run.onModal([&](QWidget* modal) {
+        if (modal != run.frame().descriptionWindow())
+            return;
+        ++shown;
+        blinkingWhileShown = run.window().Timer2->isActive();
+        comment = run.frame().descriptionWindow()->commentColor();
+        check = run.frame().descriptionWindow()->checkColor();
+    });
+    const int beepsBefore = Beeper::count();
+    run.window().SpeedButton1Click();
+
+    SearchCommand& search = *run.frame().search();
+    QCOMPARE(search.serialChars(), vin.mid(10));
+    QCOMPARE(shown, identified ? 1 : 0);
+    QCOMPARE(run.failureMessages(), identified ? 0 : 1);
+    QCOMPARE(search.warningBits(), warningBits);
+    QCOMPARE(Beeper::count() - beepsBefore, beeps);
+    // Back in the first cell once the main window is active again.
+    QTRY_COMPARE(run.focusedCell(), 0);
+
+    // The journal: the start mark plus one entry for a failed or marked lookup, holding the cells.
+    const auto entries = Journal::open(run.dir().path(), std::nullopt).entries();
+    QCOMPARE(int(entries.size()), 1 + journalEntries);
+    if (journalEntries) {
+        QString cells;
+        for (const QString& c : entries.back().cells)
+            cells += c;
+        QCOMPARE(cells, vin);
+        QCOMPARE(entries.back().password, QString());
+    }
+
+    Dataset& result = run.table(5);
+    if (identified) {
+        QCOMPARE(comment, (warningBits & 1) ? kRed : kBlack);
+        QCOMPARE(check, (warningBits & 2) ? kRed : kBlack);
+        QCOMPARE(blinkingWhileShown, warningBits != 0);
+        QCOMPARE(result.asString(QStringLiteral("Nation")), QStringLiteral("Russia"));
+        QCOMPARE(result.asString(QStringLiteral("Number")), vin.mid(11));
+        QVERIFY(!result.asString(QStringLiteral("Check")).isEmpty());
+    } else {
+        QCOMPARE(result.asString(QStringLiteral("Nation")), QString());
+        QCOMPARE(result.asString(QStringLiteral("Number")), QString());
+    }
+    // The passwords filter is on from the first search.
+    QVERIFY(run.table(16).isFiltered());
+}
+
+void SearchTest::blinking()
+{
+    RunningFrame run;
+    addReference(run);
+    run.setCells(withCheckDigit(QStringLiteral("XTA99099043456789"), false));
+
+    QList<std::pair<QColor, QColor>> seen;
+    run.onModal([&](QWidget* modal) {
+        DescriptionWindow* d = run.frame().descriptionWindow();
+        if (modal != d)
+            return;
+        seen.append({d->commentColor(), d->checkColor()});
+        for (int tick = 0; tick < 3; ++tick) {
+            run.window().Timer2Timer();
+            seen.append({d->commentColor(), d->checkColor()});
+        }
+    });
+    run.window().SpeedButton1Click();
+    QCOMPARE(run.frame().search()->warningBits(), 3);
+    const QList<std::pair<QColor, QColor>> expected{{kRed, kRed}, {kWhite, kSilver}, {kRed, kRed}, {kWhite, kSilver}};
+    QCOMPARE(seen, expected);
+    // Closing the description window stops the blinking; the colours stay as the last tick left them.
+    QVERIFY(!run.window().Timer2->isActive());
+    QCOMPARE(run.frame().descriptionWindow()->commentColor(), kWhite);
+
+    // The next search starts from black; a clean lookup leaves nothing to blink.
+    run.setCells(withCheckDigit(QStringLiteral("XTA21099043456789"), true));
+    run.onModal({});
+    run.window().SpeedButton1Click();
+    QCOMPARE(run.frame().search()->warningBits(), 0);
+    QCOMPARE(run.frame().descriptionWindow()->commentColor(), kBlack);
+    QCOMPARE(run.frame().descriptionWindow()->checkColor(), kBlack);
+    run.window().Timer2Timer();
+    QCOMPARE(run.frame().descriptionWindow()->commentColor(), kBlack);
+}
+
+void SearchTest::failureText_data()
+{
+    QTest::addColumn<int>("langCode");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("none chosen") << 1 << "Manufacturer Undefined";
+    QTest::newRow("Spanish") << 118 << "Manufacturer Undefined";
+    QTest::newRow("Portuguese") << 119 << "Manufacturer Undefined";
+    QTest::newRow("Russian") << 122 << "Автомобиль не идентифицируется";
+    QTest::newRow("English") << 123 << "Manufacturer Undefined";
+}
+
+void SearchTest::failureText()
+{
+    QFETCH(int, langCode);
+    QFETCH(QString, text);
+    RunningFrame run;
+    run.frame().ApplyLanguage(quint16(langCode));
+    run.setCells(QStringLiteral("WDB21099043456789"));
+    run.key(Qt::Key_F1);
+    QCOMPARE(Messages::shown().size(), size_t(1));
+    QCOMPARE(Messages::shown()[0].kind, Messages::Kind::Information);
+    QCOMPARE(Messages::shown()[0].text, text);
+    QCOMPARE(run.focusedCell(), 0);
+}
+
+void SearchTest::storeErrorEndsCommand()
+{
+    // The journal cannot take the entry: the error is reported with its own text and the command ends there,
+    // without the failure message and without moving the focus.
+    RunningFrame run;
+    run.setCells(QStringLiteral("WDB21099043456789"));
+    run.window().focusCell(7);
+    run.table(17).close();
+    run.window().SpeedButton1Click();
+    QCOMPARE(Messages::shown().size(), size_t(1));
+    QCOMPARE(Messages::shown()[0].kind, Messages::Kind::Error);
+    QCOMPARE(run.failureMessages(), 0);
+    QCOMPARE(run.focusedCell(), 7);
+}
+
+} // namespace karolix::test
