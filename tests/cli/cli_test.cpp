@@ -135,6 +135,12 @@ struct BadDump
     const char* message;  // a part of the error
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const BadDump& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class CliBadDumpTest : public CliTest, public ::testing::WithParamInterface<BadDump>
 {
 };
@@ -256,6 +262,12 @@ struct BadVin
     const char* message;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const BadVin& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class CliBadVinTest : public CliTest, public ::testing::WithParamInterface<BadVin>
 {
 };
@@ -337,6 +349,12 @@ struct UsageCase
     QStringList args;
     const char* err;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const UsageCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class CliUsageTest : public CliTest, public ::testing::WithParamInterface<UsageCase>
 {
