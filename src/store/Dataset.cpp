@@ -1,8 +1,6 @@
 #include "store/Dataset.h"
 
-#include <QDate>
-#include <QDateTime>
-#include <QTime>
+#include "store/FieldValue.h"
 
 #include <algorithm>
 #include <limits>
@@ -14,40 +12,6 @@ namespace {
 QString quoted(const QString& name)
 {
     return QStringLiteral("\"%1\"").arg(name);
-}
-
-bool sameValue(const QVariant& a, const QVariant& b)
-{
-    if (a.isNull() || b.isNull())
-        return a.isNull() && b.isNull();
-    if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)
-        return a.toString() == b.toString();
-    if (a.typeId() == QMetaType::QByteArray || b.typeId() == QMetaType::QByteArray)
-        return a.toByteArray() == b.toByteArray();
-    return a.toLongLong() == b.toLongLong();
-}
-
-bool sameValues(const std::vector<QVariant>& a, const std::vector<QVariant>& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (!sameValue(a[i], b[i]))
-            return false;
-    return true;
-}
-
-// Order of one index field: empty first, numbers by value, text ignoring case.
-int compareValues(const QVariant& a, const QVariant& b, FieldType type)
-{
-    if (a.isNull() || b.isNull())
-        return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
-    if (type == FieldType::Integer || type == FieldType::AutoInc) {
-        const qint64 x = a.toLongLong();
-        const qint64 y = b.toLongLong();
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    return a.toString().compare(b.toString(), Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -287,7 +251,7 @@ void Dataset::sortRows()
         types.push_back(m_table.fields[static_cast<size_t>(place)].type);
     std::stable_sort(m_rows.begin(), m_rows.end(), [&types](const Row& a, const Row& b) {
         for (size_t k = 0; k < types.size(); ++k) {
-            const int c = compareValues(a.keys[k], b.keys[k], types[k]);
+            const int c = FieldValue::compare(a.keys[k], b.keys[k], types[k]);
             if (c != 0)
                 return c < 0;
         }
@@ -318,7 +282,7 @@ void Dataset::masterMoved(bool force)
 {
     if (!isActive())
         return;
-    if (!force && sameValues(linkValues(), m_loadedLink))
+    if (!force && FieldValue::sameAll(linkValues(), m_loadedLink))
         return;
     checkBrowseMode();
     loadRange(-1, 0);
@@ -403,7 +367,7 @@ bool Dataset::locate(const QString& field, const QVariant& value)
     }
     checkBrowseMode();
     for (size_t i = 0; i < m_rows.size(); ++i) {
-        if (sameValue(rowValues(i)[static_cast<size_t>(place)], wanted)) {
+        if (FieldValue::same(rowValues(i)[static_cast<size_t>(place)], wanted)) {
             m_current = static_cast<int>(i);
             m_bof = m_eof = false;
             positionChanged();
@@ -508,88 +472,7 @@ qint64 Dataset::currentRowId() const
 
 QVariant Dataset::normalised(int place, const QVariant& value) const
 {
-    const FieldDef& f = m_table.fields[static_cast<size_t>(place)];
-    const QString& file = m_table.fileName;
-    if (value.isNull() || !value.isValid())
-        return {};
-    switch (f.type) {
-    case FieldType::AutoInc:
-    case FieldType::Integer: {
-        bool ok = false;
-        qint64 n = 0;
-        if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray) {
-            const QString text = value.toString().trimmed();
-            if (text.isEmpty())
-                return {};
-            n = text.toLongLong(&ok);
-        } else {
-            n = value.toLongLong(&ok);
-        }
-        if (!ok || n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max())
-            throw StoreError(StoreError::Kind::Invalid,
-                             QStringLiteral("field %1 of %2 takes a whole number from %3 to %4, not \"%5\"")
-                                 .arg(f.name, file)
-                                 .arg(std::numeric_limits<qint32>::min())
-                                 .arg(std::numeric_limits<qint32>::max())
-                                 .arg(value.toString()),
-                             file);
-        return QVariant::fromValue<qint64>(n);
-    }
-    case FieldType::Text:
-    case FieldType::Memo: {
-        const QString text = value.toString();
-        if (text.isEmpty())
-            return {};
-        if (f.width > 0 && text.size() > f.width)
-            throw StoreError(StoreError::Kind::Invalid,
-                             QStringLiteral("field %1 of %2 holds at most %3 characters; \"%4\" has %5")
-                                 .arg(f.name, file)
-                                 .arg(f.width)
-                                 .arg(text)
-                                 .arg(text.size()),
-                             file);
-        return text;
-    }
-    case FieldType::Blob: {
-        const QByteArray bytes = value.toByteArray();
-        return bytes.isEmpty() ? QVariant() : QVariant(bytes);
-    }
-    case FieldType::Date: {
-        QDate date;
-        if (value.typeId() == QMetaType::QDate)
-            date = value.toDate();
-        else if (value.typeId() == QMetaType::QDateTime)
-            date = value.toDateTime().date();
-        else if (value.toString().isEmpty())
-            return {};
-        else
-            date = QDate::fromString(value.toString(), QStringLiteral("yyyy-MM-dd"));
-        if (!date.isValid())
-            throw StoreError(StoreError::Kind::Invalid,
-                             QStringLiteral("field %1 of %2 takes a date as YYYY-MM-DD, not \"%3\"")
-                                 .arg(f.name, file, value.toString()),
-                             file);
-        return date.toString(QStringLiteral("yyyy-MM-dd"));
-    }
-    case FieldType::Time: {
-        QTime time;
-        if (value.typeId() == QMetaType::QTime)
-            time = value.toTime();
-        else if (value.typeId() == QMetaType::QDateTime)
-            time = value.toDateTime().time();
-        else if (value.toString().isEmpty())
-            return {};
-        else
-            time = QTime::fromString(value.toString(), QStringLiteral("HH:mm:ss"));
-        if (!time.isValid())
-            throw StoreError(StoreError::Kind::Invalid,
-                             QStringLiteral("field %1 of %2 takes a time of day as HH:MM:SS, not \"%3\"")
-                                 .arg(f.name, file, value.toString()),
-                             file);
-        return time.toString(QStringLiteral("HH:mm:ss"));
-    }
-    }
-    return {};
+    return FieldValue::normalise(m_table.fields[static_cast<size_t>(place)], m_table.fileName, value);
 }
 
 void Dataset::edit()

@@ -60,7 +60,18 @@ Journal::Journal(Database db) : m_db(std::move(db))
 
 Journal Journal::open(const QString& dir, const std::optional<QString>& password, int busyTimeoutMs)
 {
-    return Journal(TableFiles::openTable(dir, 17, password, busyTimeoutMs));
+    // Another program appending without pause can keep the file busy longer than one busy timeout; opening is
+    // worth a few more tries, as appending is.
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        try {
+            return Journal(TableFiles::openTable(dir, 17, password, busyTimeoutMs));
+        } catch (const StoreError& e) {
+            if (e.kind() != StoreError::Kind::Locked || waited.elapsed() + busyTimeoutMs > RetryForMs)
+                throw;
+        }
+    }
 }
 
 void Journal::append(const JournalEntry& entry)

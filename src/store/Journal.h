@@ -37,7 +37,7 @@ class Journal
 {
 public:
     explicit Journal(Database db);
-    // Opens kar_out.DB in dir (StoreError as TableFiles::openTable).
+    // Opens kar_out.DB in dir (StoreError as TableFiles::openTable; a lock is waited for up to a minute).
     static Journal open(const QString& dir, const std::optional<QString>& password,
                         int busyTimeoutMs = Database::DefaultBusyTimeoutMs);
 

@@ -3,7 +3,11 @@
 #include "store/Journal.h"
 #include "store/TableFiles.h"
 
+#include "store/StoreError.h"
+
 #include <QThread>
+
+#include <cstdio>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -82,8 +86,11 @@ TEST_F(JournalTest, TwoProgramsAppendingAtOnceLoseNoEntry)
                     journal.append(JournalEntry::lookup({n.mid(0, 1), n.mid(1, 1), n.mid(2, 1)},
                                                         QString::fromLatin1(who)));
                 }
-            } catch (...) {
+            } catch (const StoreError& e) {
+                fprintf(stderr, "appender %s: %s\n", who, qPrintable(e.message()));
                 status = 1;
+            } catch (...) {
+                status = 2;
             }
             _exit(status);
         }
