@@ -11,9 +11,11 @@
 #include "store/DataModule.h"
 #include "store/Dataset.h"
 #include "store/StoreError.h"
+#include "store/TablePassword.h"
 #include "widgets/Messages.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -128,18 +130,40 @@ void Frame::start()
 
 void Frame::createDataModule()
 {
-    m_dataModule = std::make_unique<DataModule>();
-    m_dataModule->setObjectName(QStringLiteral("TDataModule1"));
+    auto makeModule = [this] {
+        m_dataModule = std::make_unique<DataModule>();
+        m_dataModule->setObjectName(QStringLiteral("TDataModule1"));
+        m_dataModule->setProgramDir(m_mainWindow->programDir());
+        m_dataModule->setOperatorPassword(m_mainWindow->operatorPassword());
+        MainWindow* window = m_mainWindow.get();
+        DataModule* module = m_dataModule.get();
+        m_dataModule->setWindowHook([window, module] {
+            window->bindCells(module->table(4));
+            window->makeReadyForInput();
+        });
+    };
+    makeModule();
     m_trace.created << m_dataModule->objectName();
-    m_dataModule->setProgramDir(m_mainWindow->programDir());
-    m_dataModule->setOperatorPassword(m_mainWindow->operatorPassword());
-    MainWindow* window = m_mainWindow.get();
-    DataModule* module = m_dataModule.get();
-    m_dataModule->setWindowHook([window, module] {
-        window->bindCells(module->table(4));
-        window->makeReadyForInput();
+    guarded([&] {
+        try {
+            m_dataModule->create();
+        } catch (const StoreError& e) {
+            // Encrypted tables and no password set: ask once. A password that is set but wrong is reported as it
+            // is, so the operator fixes the setting rather than guessing here.
+            if (e.kind() != StoreError::Kind::WrongPassword || TablePassword::load().has_value())
+                throw;
+            const std::optional<QString> password = Messages::password(
+                m_mainWindow.get(), QStringLiteral("The tables in %1 are protected by a password. Enter the table "
+                                                   "password:")
+                                        .arg(QDir::toNativeSeparators(m_mainWindow->programDir())));
+            if (!password)
+                throw;
+            // The failed attempt stopped at the first table; a fresh module starts the open sequence again.
+            makeModule();
+            m_dataModule->setTablePassword(*password);
+            m_dataModule->create();
+        }
     });
-    guarded([&] { m_dataModule->create(); });
 }
 
 int Frame::run()

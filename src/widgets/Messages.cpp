@@ -1,6 +1,8 @@
 #include "widgets/Messages.h"
 
 #include <QApplication>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 
 #include <deque>
@@ -14,6 +16,12 @@ struct State
     bool boxesShown = true;
     std::deque<Messages::Answer> answers;
     std::vector<Messages::Shown> shown;
+    struct QueuedPassword
+    {
+        bool given = false; // false: the operator cancels
+        QString text;
+    };
+    std::deque<QueuedPassword> passwords;
 };
 
 State& state()
@@ -65,8 +73,36 @@ Messages::Answer Messages::ask(QWidget* parent, Kind kind, const QString& text)
     case Kind::Error:
         QMessageBox::critical(parent, title, text);
         return Answer::Ok;
+    case Kind::Password:
+        break;
     }
     return Answer::Ok;
+}
+
+std::optional<QString> Messages::password(QWidget* parent, const QString& prompt)
+{
+    State& s = state();
+    s.shown.push_back({Kind::Password, prompt});
+    if (!s.boxesShown) {
+        if (s.passwords.empty())
+            return std::nullopt;
+        const State::QueuedPassword p = s.passwords.front();
+        s.passwords.pop_front();
+        if (!p.given)
+            return std::nullopt;
+        return p.text;
+    }
+    bool ok = false;
+    const QString text = QInputDialog::getText(parent, QApplication::applicationDisplayName(), prompt,
+                                               QLineEdit::Password, QString(), &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+void Messages::setNextPassword(const std::optional<QString>& password)
+{
+    state().passwords.push_back({password.has_value(), password.value_or(QString())});
 }
 
 void Messages::setBoxesShown(bool shown)
@@ -93,6 +129,7 @@ void Messages::clearShown()
 {
     state().shown.clear();
     state().answers.clear();
+    state().passwords.clear();
 }
 
 } // namespace karolix

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 class QWidget;
@@ -17,7 +18,8 @@ public:
     {
         Information,
         Question,
-        Error
+        Error,
+        Password
     };
     enum class Answer
     {
@@ -38,12 +40,16 @@ public:
     static Answer question(QWidget* parent, const QString& text);
     // The application's error report: the failing component's own text.
     static void error(QWidget* parent, const QString& text);
+    // Asks for a secret in a masked field; nothing when the operator cancels. Only the prompt is recorded.
+    static std::optional<QString> password(QWidget* parent, const QString& prompt);
 
     // Test seam. While boxes are off nothing is shown; each call takes the next queued answer (Ok for information
     // and errors, No for questions when the queue is empty) and is recorded.
     static void setBoxesShown(bool shown);
     static bool boxesShown();
     static void setNextAnswer(Answer answer);
+    // The next password() while boxes are off; nullopt stands for Cancel (also when none is queued).
+    static void setNextPassword(const std::optional<QString>& password);
     static const std::vector<Shown>& shown();
     static void clearShown();
 

@@ -7,6 +7,7 @@
 #include "result/DescriptionWindow.h"
 #include "store/DataModule.h"
 #include "store/Journal.h"
+#include "store/TableFiles.h"
 #include "widgets/DBEdit.h"
 #include "widgets/Messages.h"
 
@@ -245,6 +246,43 @@ void FrameTest::focusBackAfterAboutBox()
     QVERIFY(!frame.aboutBox()->isVisible());
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(mw->DBEdit[0]));
     mw->hide();
+}
+
+void FrameTest::encryptedTablesAskOnce_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("right password") << false << "K4R0L1XTABLES15" << true;
+    QTest::newRow("wrong password") << false << "WRONGPASSWORD99" << false;
+    QTest::newRow("cancelled") << true << "" << false;
+}
+
+void FrameTest::encryptedTablesAskOnce()
+{
+    QFETCH(bool, cancel);
+    QFETCH(QString, answer);
+    QFETCH(bool, opened);
+
+    TestDir dir(TestDir::Header);
+    TableFiles::create(dir.path(), QStringLiteral("K4R0L1XTABLES15"));
+    CurrentDir current(dir.path());
+    Messages::setNextPassword(cancel ? std::nullopt : std::optional<QString>(answer));
+    Frame frame;
+    frame.start();
+
+    std::vector<Messages::Kind> kinds;
+    for (const auto& m : Messages::shown()) {
+        kinds.push_back(m.kind);
+        QVERIFY2(answer.isEmpty() || !m.text.contains(answer), "the password is never shown");
+    }
+    if (opened)
+        QCOMPARE(kinds, std::vector<Messages::Kind>{Messages::Kind::Password});
+    else
+        QCOMPARE(kinds, (std::vector<Messages::Kind>{Messages::Kind::Password, Messages::Kind::Error}));
+    QCOMPARE(frame.mainWindow()->Panel2->isEnabled(), opened);
+    QCOMPARE(frame.dataModule()->inputTracking(), opened);
+    QCOMPARE(frame.trace().created.count(QStringLiteral("TDataModule1")), 1);
 }
 
 } // namespace karolix::test

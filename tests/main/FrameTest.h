@@ -17,6 +17,8 @@ private slots:
     void applyLanguage_data();
     void applyLanguage();
     void focusBackAfterAboutBox();
+    void encryptedTablesAskOnce_data();
+    void encryptedTablesAskOnce();
 };
 
 } // namespace karolix::test
