@@ -83,6 +83,7 @@ QToolButton* commandButton(QWidget* parent, const char* name, const QString& cap
     b->setIconSize(QSize(40, 40));
     b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::NoFocus); // the focus belongs to the VIN cells
     b->setFont(Fonts::serif(21, true, true));
     setTextColour(b, Qt::blue);
     b->setEnabled(false);

@@ -220,6 +220,58 @@ void FrameTest::applyLanguage()
     QCOMPARE(frame.descriptionWindow()->windowTitle(), description);
 }
 
+void FrameTest::layout_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QRect>("box"); // in the client area of the window (the VIN cells: of Panel2)
+
+    const QString main = QStringLiteral("TForm1");
+    const QString about = QStringLiteral("TAboutBox");
+    QTest::newRow("TForm1") << main << "" << QRect(0, 0, 604, 379);
+    QTest::newRow("Panel1") << main << "Panel1" << QRect(0, 0, 604, 379);
+    QTest::newRow("Image1") << main << "Image1" << QRect(2, 2, 600, 110);
+    QTest::newRow("Panel2") << main << "Panel2" << QRect(7, 155, 594, 89);
+    QTest::newRow("SpeedButton1") << main << "SpeedButton1" << QRect(416, 269, 180, 80);
+    QTest::newRow("SpeedButton2") << main << "SpeedButton2" << QRect(196, 269, 214, 80);
+    QTest::newRow("SpeedButton3") << main << "SpeedButton3" << QRect(9, 269, 180, 80);
+    QTest::newRow("Password") << main << "Password" << QRect(207, 188, 193, 21);
+    QTest::newRow("Label1") << main << "Label1" << QRect(6, 120, 592, 16);
+    QTest::newRow("Shape1") << main << "Shape1" << QRect(0, 2, 591, 83);
+    QTest::newRow("Shape2") << main << "Shape2" << QRect(5, 7, 581, 73);
+    QTest::newRow("StaticText1") << main << "StaticText1" << QRect(7, 8, 34, 34);
+    QTest::newRow("StaticText17") << main << "StaticText17" << QRect(7 + 34 * 16, 8, 34, 34);
+    QTest::newRow("DBEdit1") << main << "DBEdit1" << QRect(6, 43, 35, 37);
+    QTest::newRow("DBEdit17") << main << "DBEdit17" << QRect(6 + 34 * 16, 43, 35, 37);
+    QTest::newRow("TAboutBox") << about << "" << QRect(0, 0, 312, 226);
+    QTest::newRow("ProgramIcon") << about << "ProgramIcon" << QRect(4, 4, 308, 222);
+    QTest::newRow("ProductName") << about << "ProductName" << QRect(16, 7, 96, 22);
+    QTest::newRow("Label4") << about << "Label4" << QRect(4, 26, 119, 33);
+    QTest::newRow("OKButton") << about << "OKButton" << QRect(188, 184, 75, 25);
+    QTest::newRow("ProgressBar1") << about << "ProgressBar1" << QRect(27, 189, 263, 16);
+}
+
+void FrameTest::layout()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, control);
+    QFETCH(QRect, box);
+    TestDir dir;
+    CurrentDir current(dir.path());
+    Frame frame;
+    frame.start();
+    QWidget* w = frame.window(window);
+    QVERIFY(w);
+    if (control.isEmpty()) {
+        QCOMPARE(w->size(), box.size());
+        QCOMPARE(w->minimumSize(), w->maximumSize()); // not resizable
+        return;
+    }
+    auto* c = w->findChild<QWidget*>(control);
+    QVERIFY(c);
+    QCOMPARE(c->geometry(), box);
+}
+
 void FrameTest::focusBackAfterAboutBox()
 {
     TestDir dir;
