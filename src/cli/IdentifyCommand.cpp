@@ -220,6 +220,7 @@ int runIdentify(const CliContext& context, const QStringList& args)
         if (!outcome.identified && status == CliExit::Ok)
             status = CliExit::NotIdentified;
         QString vin;
+        vin.reserve(17);
         for (const QString& cell : read.cells)
             vin += cell;
         if (parsed->json)

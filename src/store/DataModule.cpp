@@ -1,5 +1,7 @@
 #include "store/DataModule.h"
 
+#include "store/ReferenceDump.h"
+
 #include "store/TableFiles.h"
 #include "store/TablePassword.h"
 #include "store/TableSchema.h"
@@ -185,29 +187,8 @@ void DataModule::Table2BeforeDelete()
 
 void DataModule::rebuildReferenceSet()
 {
-    Database& db = m_reference.database();
-    std::vector<std::pair<qint32, QString>> manufacturers;
-    Statement firms(db, QStringLiteral("SELECT Kod, Firma FROM %1 ORDER BY Kod").arg(ReferenceConnection::manufacturersTable()));
-    while (firms.step())
-        manufacturers.emplace_back(static_cast<qint32>(firms.int64(0)), firms.text(1));
-
-    auto mask = [](const Statement& st, int column) -> std::optional<qint32> {
-        if (st.isNull(column))
-            return std::nullopt;
-        return static_cast<qint32>(st.int64(column));
-    };
-    std::vector<ReferenceSet::ClassRow> classes;
-    Statement cls(db, QStringLiteral("SELECT Kod, Class FROM %1 ORDER BY rowid").arg(ReferenceConnection::classesTable()));
-    while (cls.step())
-        classes.push_back({static_cast<qint32>(cls.int64(0)), mask(cls, 1)});
-
-    std::vector<ReferenceSet::CodeRow> codes;
-    Statement cds(db, QStringLiteral("SELECT Kod, Class, Main, Memo FROM %1 ORDER BY rowid")
-                          .arg(ReferenceConnection::codesTable()));
-    while (cds.step())
-        codes.push_back({static_cast<qint32>(cds.int64(0)), mask(cds, 1), cds.text(2), cds.text(3)});
-
-    m_referenceSet = ReferenceSet::build(std::move(manufacturers), classes, codes);
+    ReferenceData data = ReferenceDump::read(m_reference);
+    m_referenceSet = ReferenceSet::build(std::move(data.manufacturers), data.classes, data.codes);
     m_referenceDirty = false;
 }
 

@@ -29,9 +29,14 @@ JournalEntry mark(const char* word, const QString& password, const QDateTime& wh
     return e;
 }
 
-QVariant orNull(const QString& text)
+// An empty text is stored as an empty field, as every table does. Bound directly, not through QVariant: a batch
+// of a hundred thousand lookups binds two million of these.
+void bindOrNull(Statement& st, int index, const QString& text)
 {
-    return text.isEmpty() ? QVariant() : QVariant(text);
+    if (text.isEmpty())
+        st.bindNull(index);
+    else
+        st.bind(index, text);
 }
 
 } // namespace
@@ -104,9 +109,11 @@ void Journal::append(const std::vector<JournalEntry>& entries)
                 Statement st(m_db, sql);
                 for (const JournalEntry& e : entries) {
                     st.reset();
-                    st.bind(1, orNull(e.date)).bind(2, orNull(e.time)).bind(3, orNull(e.password));
+                    bindOrNull(st, 1, e.date);
+                    bindOrNull(st, 2, e.time);
+                    bindOrNull(st, 3, e.password);
                     for (int k = 0; k < 17; ++k)
-                        st.bind(4 + k, orNull(e.cells[static_cast<size_t>(k)]));
+                        bindOrNull(st, 4 + k, e.cells[static_cast<size_t>(k)]);
                     st.run();
                 }
                 m_db.exec(QStringLiteral("COMMIT"));

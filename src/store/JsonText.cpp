@@ -1,5 +1,7 @@
 #include "store/JsonText.h"
 
+#include <algorithm>
+
 namespace karolix {
 
 QString jsonString(QStringView text)
@@ -13,6 +15,15 @@ QString jsonString(QStringView text)
 void appendJsonString(QString& out, QStringView text)
 {
     out += QLatin1Char('"');
+    // Most texts need no escape at all: append them whole.
+    const bool plain = std::none_of(text.begin(), text.end(), [](QChar c) {
+        return c.unicode() < 0x20 || c == u'"' || c == u'\\';
+    });
+    if (plain) {
+        out += text;
+        out += QLatin1Char('"');
+        return;
+    }
     for (const QChar c : text) {
         switch (c.unicode()) {
         case u'"':
