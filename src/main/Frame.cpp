@@ -204,10 +204,8 @@ void Frame::shutDown()
         return;
     m_shutDown = true;
     m_splash.reset();
-    if (m_mainWindow) {
-        m_mainWindow->Timer2->stop();
-        m_mainWindow->Timer3->stop();
-    }
+    if (m_mainWindow)
+        m_mainWindow->stopInput();
     m_search.reset();
     m_aboutBox.reset();
     m_report12.reset();

@@ -369,7 +369,14 @@ void MainWindow::DBEditKeyPress(int index)
 
 bool MainWindow::inputTracking() const
 {
-    return m_frame && m_frame->dataModule() && m_frame->dataModule()->inputTracking();
+    return !m_inputStopped && m_frame && m_frame->dataModule() && m_frame->dataModule()->inputTracking();
+}
+
+void MainWindow::stopInput()
+{
+    m_inputStopped = true;
+    Timer2->stop();
+    Timer3->stop();
 }
 
 void MainWindow::DBEdit1Change(int index)

@@ -42,6 +42,8 @@ public:
     void makeReadyForInput();
     // Binds DBEdit1 .. DBEdit17 to C1 .. C17 of the input table; the stored VIN shows at once.
     void bindCells(Dataset* inputTable);
+    // The end of the run: the tables are about to close, and what the cells show then is no typing.
+    void stopInput();
 
     // Event handlers under the names the rest of the system knows them by.
     void FormCreate();
@@ -114,6 +116,7 @@ private:
     quint16 m_langCode = 0;
     bool m_settingsRead = false; // a file we could not read is not overwritten
 
+    bool m_inputStopped = false;
     bool m_keyAccepted = true;
     int m_refusedCell = 0;
     int m_lastKeyCell = 0;

@@ -132,6 +132,8 @@ void FrameTest::startAndEndMarks()
         const auto during = journal(dir);
         QCOMPARE(during.size(), size_t(1));
         QCOMPARE(cellsOf(during[0]), QStringLiteral("BEGIN____________"));
+        // A character typed just before the end: stored, and the closing tables raise nothing.
+        frame.mainWindow()->DBEdit[16]->setText(QStringLiteral("9"));
     }
     const auto after = journal(dir);
     QCOMPARE(after.size(), size_t(2));
@@ -141,6 +143,10 @@ void FrameTest::startAndEndMarks()
         QVERIFY(e.date == today.toString(Qt::ISODate) || e.date == QDate::currentDate().toString(Qt::ISODate));
     }
     QCOMPARE(Messages::shown().size(), size_t(0));
+
+    Frame again;
+    again.start();
+    QCOMPARE(again.mainWindow()->DBEdit[16]->text(), QStringLiteral("9"));
 }
 
 void FrameTest::missingHeaderKeepsLanguage()
