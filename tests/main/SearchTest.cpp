@@ -201,4 +201,22 @@ void SearchTest::storeErrorEndsCommand()
     QCOMPARE(run.focusedCell(), 7);
 }
 
+void SearchTest::quitWhileDescriptionShown()
+{
+    // A logout while the description window is open: the window closes, the command returns and the main window
+    // closes, so the run ends in its usual order.
+    RunningFrame run;
+    addReference(run);
+    run.setCells(withCheckDigit(QStringLiteral("XTA99099043456789"), true));
+    bool closedByQuit = false;
+    run.onModal([&](QWidget* modal) {
+        run.frame().requestQuit();
+        closedByQuit = !modal->isVisible();
+    });
+    run.window().SpeedButton1Click();
+    QVERIFY(closedByQuit);
+    QVERIFY(!run.window().isVisible());
+    QVERIFY(!run.window().Timer2->isActive());
+}
+
 } // namespace karolix::test

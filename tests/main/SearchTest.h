@@ -15,6 +15,7 @@ private slots:
     void failureText_data();
     void failureText();
     void storeErrorEndsCommand();
+    void quitWhileDescriptionShown();
 };
 
 } // namespace karolix::test
