@@ -5,7 +5,7 @@
 #include "engine/EngineTexts.h"
 #include "engine/VinKeys.h"
 #include "lang/LangTable.h"
-#include "main/IniFile.h"
+#include "store/IniFile.h"
 #include "store/Journal.h"
 #include "store/ReferenceConnection.h"
 #include "store/ReferenceDump.h"

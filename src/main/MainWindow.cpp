@@ -6,7 +6,7 @@
 #include "main/Artwork.h"
 #include "main/Fonts.h"
 #include "main/Frame.h"
-#include "main/IniFile.h"
+#include "store/IniFile.h"
 #include "main/SearchCommand.h"
 #include "main/WindowsKeys.h"
 #include "store/DataModule.h"

@@ -1,7 +1,7 @@
 #include "IniFileTest.h"
 
 #include "TestDir.h"
-#include "main/IniFile.h"
+#include "store/IniFile.h"
 #include "main/MainWindow.h"
 #include "widgets/Messages.h"
 

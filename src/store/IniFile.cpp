@@ -1,4 +1,4 @@
-#include "main/IniFile.h"
+#include "store/IniFile.h"
 
 #include <QFile>
 #include <QSaveFile>

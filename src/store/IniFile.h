@@ -8,9 +8,10 @@
 
 namespace karolix {
 
-// A settings file of the initialisation-file kind: "[Section]" lines, then "Key=Value" lines. Lines are kept byte
-// for byte, so setting one key leaves every other section, key, comment and blank line as the file had it.
-// Section and key names compare without regard to case, as Windows does.
+// A settings file of the initialisation-file kind (Karo.ini, read by the desktop program and the command-line tool):
+// "[Section]" lines, then "Key=Value" lines. Lines are kept byte for byte, so setting one key leaves every other
+// section, key, comment and blank line as the file had it. Section and key names compare without regard to case,
+// as Windows does.
 class IniFile
 {
 public:
