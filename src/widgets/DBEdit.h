@@ -1,9 +1,9 @@
 #pragma once
 
 #include "store/Dataset.h"
+#include "widgets/FieldLink.h"
 
 #include <QLineEdit>
-#include <QPointer>
 #include <QString>
 
 class QValidator;
@@ -23,8 +23,8 @@ public:
     // Binds the control to `field` of `dataset`; nullptr unbinds it, and it shows nothing. Throws StoreError
     // (Usage) for a field the table does not have.
     void setDataField(Dataset* dataset, const QString& field);
-    Dataset* dataset() const { return m_dataset; }
-    const QString& dataField() const { return m_field; }
+    Dataset* dataset() const { return m_link.dataset(); }
+    const QString& dataField() const { return m_link.field(); }
 
     // Letters are shown and stored as capitals, whether typed, pasted or read from the field.
     void setUpperCase(bool on);
@@ -48,16 +48,11 @@ signals:
 
 private:
     void onTextChanged(const QString& text);
-    void onDataChanged(const QString& field);
-    QString fieldText() const;
 
-    QPointer<Dataset> m_dataset;
+    FieldLink m_link;
     QValidator* m_upperCaseValidator = nullptr;
-    QString m_field;
     bool m_upperCase = false;
     bool m_writesField = true;
-    bool m_loading = false;
-    bool m_writing = false;
 };
 
 } // namespace karolix

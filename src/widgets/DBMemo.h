@@ -1,9 +1,9 @@
 #pragma once
 
 #include "store/Dataset.h"
+#include "widgets/FieldLink.h"
 
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QString>
 
 namespace karolix {
@@ -20,8 +20,8 @@ public:
 
     // nullptr unbinds. Throws StoreError (Usage) for a field the table does not have.
     void setDataField(Dataset* dataset, const QString& field);
-    Dataset* dataset() const { return m_dataset; }
-    const QString& dataField() const { return m_field; }
+    Dataset* dataset() const { return m_link.dataset(); }
+    const QString& dataField() const { return m_link.field(); }
 
     void setWritesField(bool on) { m_writesField = on; }
     bool writesField() const { return m_writesField; }
@@ -35,14 +35,9 @@ signals:
 
 private:
     void onTextChanged();
-    void onDataChanged(const QString& field);
-    QString fieldText() const;
 
-    QPointer<Dataset> m_dataset;
-    QString m_field;
+    FieldLink m_link;
     bool m_writesField = true;
-    bool m_loading = false;
-    bool m_writing = false;
 };
 
 } // namespace karolix
