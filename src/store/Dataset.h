@@ -148,6 +148,8 @@ signals:
     void modified();
 
 private:
+    // A field name as an SQL identifier (names come from the table schema, never from users).
+    static QString quoted(const QString& name);
     struct Row
     {
         qint64 rowid = 0;
