@@ -89,18 +89,7 @@ QString serialRangeYear(QStringView line)
 
 void ApplyCodeRecord(QStringView memo, QStringView serialChars, ResultRecord& result)
 {
-    qsizetype start = 0;
-    while (start <= memo.size()) {
-        qsizetype end = memo.indexOf(u'\n', start);
-        if (end < 0)
-            end = memo.size();
-        QStringView line = memo.sliced(start, end - start);
-        start = end + 1;
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        if (line.isEmpty())
-            continue;
-
+    forEachRecordLine(memo, [&](QStringView line) {
         const QStringView value = line.sliced(1);
         const QChar first = line[0];
         switch (foldLatin(first).unicode()) {
@@ -140,7 +129,7 @@ void ApplyCodeRecord(QStringView memo, QStringView serialChars, ResultRecord& re
                 result.P[first.unicode() - u'0'] = pictureNumber(value);
             break;
         }
-    }
+    });
 }
 
 } // namespace karolix

@@ -21,6 +21,25 @@ struct SerialProbe
     static SerialProbe of(QStringView serialChars);
 };
 
+// Calls `line` for every non-empty line of a code record, in order. A '\r' before the '\n' belongs to the line
+// break (records typed on Windows), not to the value.
+template <typename LineFn>
+void forEachRecordLine(QStringView memo, LineFn&& line)
+{
+    qsizetype start = 0;
+    while (start <= memo.size()) {
+        qsizetype end = memo.indexOf(u'\n', start);
+        if (end < 0)
+            end = memo.size();
+        QStringView text = memo.sliced(start, end - start);
+        start = end + 1;
+        if (text.endsWith(u'\r'))
+            text.chop(1);
+        if (!text.isEmpty())
+            line(text);
+    }
+}
+
 // Latin a..z become capitals; every other character, Cyrillic look-alikes included, stays as it is.
 QChar foldLatin(QChar c);
 bool isAsciiDigit(QChar c);

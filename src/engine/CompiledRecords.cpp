@@ -20,18 +20,7 @@ void CompiledRecords::finish()
 CompiledRecords::Range CompiledRecords::add(QStringView memo)
 {
     Range range{int(m_statements.size()), 0};
-    qsizetype start = 0;
-    while (start <= memo.size()) {
-        qsizetype end = memo.indexOf(u'\n', start);
-        if (end < 0)
-            end = memo.size();
-        QStringView line = memo.sliced(start, end - start);
-        start = end + 1;
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        if (line.isEmpty())
-            continue;
-
+    forEachRecordLine(memo, [&](QStringView line) {
         const QStringView value = line.sliced(1);
         const QChar first = line[0];
         Statement statement;
@@ -74,7 +63,7 @@ CompiledRecords::Range CompiledRecords::add(QStringView memo)
             break;
         default:
             if (!isAsciiDigit(first))
-                continue;
+                return;
             statement.kind = Kind::Picture;
             statement.picture = quint8(first.unicode() - u'0');
             if (const auto number = pictureNumber(value)) {
@@ -87,7 +76,7 @@ CompiledRecords::Range CompiledRecords::add(QStringView memo)
             statement.text = intern(value);
         m_statements.push_back(std::move(statement));
         ++range.count;
-    }
+    });
     return range;
 }
 

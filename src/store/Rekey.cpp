@@ -105,17 +105,10 @@ void Rekey::run(const QString& dir, const std::optional<QString>& oldPassword,
     for (int number = 1; number <= TableSchema::TableCount; ++number) {
         const QString path = TableFiles::filePath(dir, number);
         removeQuietly(path + kOldSuffix);
-        if (!QFile::rename(path, path + kOldSuffix)) {
-            restore();
-            originals.clear();
-            cleanNew();
-            throw StoreError(StoreError::Kind::Io,
-                             QStringLiteral("cannot replace %1; every table file keeps its old password")
-                                 .arg(TableSchema::table(number).fileName),
-                             path);
-        }
-        if (!QFile::rename(path + kNewSuffix, path)) {
-            QFile::rename(path + kOldSuffix, path);
+        const bool asideOk = QFile::rename(path, path + kOldSuffix);
+        if (!asideOk || !QFile::rename(path + kNewSuffix, path)) {
+            if (asideOk)
+                QFile::rename(path + kOldSuffix, path);
             restore();
             originals.clear();
             cleanNew();
