@@ -119,12 +119,16 @@ const QColor FieldBackground = Fonts::fromWindows(14811135);
 const QColor Blue = Fonts::fromWindows(0xFF0000);
 const QColor Light3D = QColor(227, 227, 227);
 
+// The text colour is set for the active and inactive states only: a disabled picture button must still look
+// disabled.
 void setColours(QWidget* widget, const QColor& text, const QColor& base)
 {
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::Text, text);
-    palette.setColor(QPalette::WindowText, text);
-    palette.setColor(QPalette::ButtonText, text);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Text, text);
+        palette.setColor(group, QPalette::WindowText, text);
+        palette.setColor(group, QPalette::ButtonText, text);
+    }
     if (base.isValid()) {
         palette.setColor(QPalette::Base, base);
     }

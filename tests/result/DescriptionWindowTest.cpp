@@ -355,6 +355,12 @@ private slots:
         // The report buttons are not among them.
         QVERIFY(window.SpeedButton[0]->isEnabled());
         QVERIFY(window.SpeedButton[1]->isEnabled());
+
+        // A disabled button must look disabled: its caption is not drawn in the enabled blue.
+        window.setPictureButtonsEnabled({});
+        auto* disabled = window.findChild<QToolButton*>(QStringLiteral("SpeedButton3"));
+        QVERIFY(disabled->palette().color(QPalette::Disabled, QPalette::ButtonText)
+                != disabled->palette().color(QPalette::Active, QPalette::ButtonText));
     }
 
     void pictureButtonsAskForTheirTables()
