@@ -14,6 +14,7 @@
 #include "store/StoreError.h"
 #include "widgets/DBEdit.h"
 #include "widgets/Messages.h"
+#include "widgets/TextColour.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -56,15 +57,6 @@ template <typename W> W* named(QWidget* parent, const QString& name)
     auto* w = new W(parent);
     w->setObjectName(name);
     return w;
-}
-
-void setTextColour(QWidget* w, const QColor& c)
-{
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::WindowText, c);
-    pal.setColor(QPalette::ButtonText, c);
-    pal.setColor(QPalette::Text, c);
-    w->setPalette(pal);
 }
 
 void setBackground(QWidget* w, const QColor& c)

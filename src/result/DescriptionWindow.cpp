@@ -8,6 +8,7 @@
 #include "store/Dataset.h"
 #include "widgets/DBEdit.h"
 #include "widgets/DBMemo.h"
+#include "widgets/TextColour.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -119,20 +120,14 @@ const QColor FieldBackground = Fonts::fromWindows(14811135);
 const QColor Blue = Fonts::fromWindows(0xFF0000);
 const QColor Light3D = QColor(227, 227, 227);
 
-// The text colour is set for the active and inactive states only: a disabled picture button must still look
-// disabled.
 void setColours(QWidget* widget, const QColor& text, const QColor& base)
 {
-    QPalette palette = widget->palette();
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        palette.setColor(group, QPalette::Text, text);
-        palette.setColor(group, QPalette::WindowText, text);
-        palette.setColor(group, QPalette::ButtonText, text);
-    }
+    setTextColour(widget, text);
     if (base.isValid()) {
+        QPalette palette = widget->palette();
         palette.setColor(QPalette::Base, base);
+        widget->setPalette(palette);
     }
-    widget->setPalette(palette);
 }
 
 void place(QWidget* widget, const Box& box)

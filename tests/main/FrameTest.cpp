@@ -110,6 +110,9 @@ void FrameTest::startWithoutTables()
         QVERIFY(!mw->Panel2->isEnabled());
         QVERIFY(!mw->Panel2->isVisibleTo(mw));
         QVERIFY(!mw->SpeedButton1->isEnabled());
+        // ... and it looks disabled: its caption is not drawn in the enabled blue.
+        QVERIFY(mw->SpeedButton1->palette().color(QPalette::Disabled, QPalette::ButtonText)
+                != mw->SpeedButton1->palette().color(QPalette::Active, QPalette::ButtonText));
         QVERIFY(!frame.dataModule()->inputTracking());
 
         // The program can still be closed: the loop ends on close and the run is shut down.
