@@ -11,6 +11,7 @@
 #include "store/ReferenceDump.h"
 #include "store/TableFiles.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 
@@ -79,9 +80,29 @@ quint16 storedLanguage(const QString& dir)
     return IniFile::toLangCode(ini.value(QStringLiteral("Options"), QStringLiteral("Lang")), LangCode::None);
 }
 
-QLatin1String boolText(bool value)
+// The current local time, asked of the time zone only when the second has changed: a batch journals thousands of
+// lookups a second.
+class SecondClock
 {
-    return value ? QLatin1String("true") : QLatin1String("false");
+public:
+    const QDateTime& now()
+    {
+        const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+        if (ms / 1000 != m_second) {
+            m_second = ms / 1000;
+            m_now = QDateTime::fromMSecsSinceEpoch(m_second * 1000);
+        }
+        return m_now;
+    }
+
+private:
+    qint64 m_second = -1;
+    QDateTime m_now;
+};
+
+QStringView boolText(bool value)
+{
+    return value ? QStringView(u"true") : QStringView(u"false");
 }
 
 // One object a line, in the documented key order. Built by appending into one buffer: batches of 100,000 VINs
@@ -89,56 +110,56 @@ QLatin1String boolText(bool value)
 void appendJsonLine(QString& out, QStringView vin, const ReferenceSet& reference, const Outcome& outcome)
 {
     const ResultRecord& r = outcome.result;
-    out += QLatin1String("{\"vin\": ");
+    out += QStringView(u"{\"vin\": ");
     appendJsonString(out, vin);
-    out += QLatin1String(", \"identified\": ");
+    out += QStringView(u", \"identified\": ");
     out += boolText(outcome.identified);
-    out += QLatin1String(", \"manufacturer\": ");
+    out += QStringView(u", \"manufacturer\": ");
     if (outcome.manufacturer) {
         const auto& m = reference.manufacturers()[*outcome.manufacturer];
-        out += QLatin1String("{\"kod\": ");
+        out += QStringView(u"{\"kod\": ");
         out += QString::number(m.kod);
-        out += QLatin1String(", \"firma\": ");
+        out += QStringView(u", \"firma\": ");
         appendJsonString(out, m.firma);
         out += QLatin1Char('}');
     } else {
-        out += QLatin1String("null");
+        out += QStringView(u"null");
     }
-    const std::pair<QLatin1String, const QString*> fields[] = {
-        {QLatin1String("{\"Nation\": "), &r.Nation}, {QLatin1String(", \"Factory\": "), &r.Factory},
-        {QLatin1String(", \"Model\": "), &r.Model},  {QLatin1String(", \"Year\": "), &r.Year},
-        {QLatin1String(", \"Plant\": "), &r.Plant},  {QLatin1String(", \"Body\": "), &r.Body},
-        {QLatin1String(", \"Engine\": "), &r.Engine}, {QLatin1String(", \"Box\": "), &r.Box},
-        {QLatin1String(", \"Number\": "), &r.Number}, {QLatin1String(", \"Check\": "), &r.Check},
+    const std::pair<QStringView, const QString*> fields[] = {
+        {QStringView(u"{\"Nation\": "), &r.Nation}, {QStringView(u", \"Factory\": "), &r.Factory},
+        {QStringView(u", \"Model\": "), &r.Model},  {QStringView(u", \"Year\": "), &r.Year},
+        {QStringView(u", \"Plant\": "), &r.Plant},  {QStringView(u", \"Body\": "), &r.Body},
+        {QStringView(u", \"Engine\": "), &r.Engine}, {QStringView(u", \"Box\": "), &r.Box},
+        {QStringView(u", \"Number\": "), &r.Number}, {QStringView(u", \"Check\": "), &r.Check},
     };
-    out += QLatin1String(", \"result\": ");
+    out += QStringView(u", \"result\": ");
     for (const auto& [key, value] : fields) {
         out += key;
         appendJsonString(out, *value);
     }
-    out += QLatin1String(", \"Comment\": [");
+    out += QStringView(u", \"Comment\": [");
     for (qsizetype i = 0; i < r.Comment.size(); ++i) {
         if (i)
-            out += QLatin1String(", ");
+            out += QStringView(u", ");
         appendJsonString(out, r.Comment[i]);
     }
     out += QLatin1Char(']');
     for (int p = 0; p < 10; ++p) {
-        out += QLatin1String(", \"P");
+        out += QStringView(u", \"P");
         out += QLatin1Char(char('0' + p));
-        out += QLatin1String("\": ");
+        out += QStringView(u"\": ");
         if (r.P[p])
             out += QString::number(*r.P[p]);
         else
-            out += QLatin1String("null");
+            out += QStringView(u"null");
     }
-    out += QLatin1String("}, \"warnings\": {\"mismatch\": ");
+    out += QStringView(u"}, \"warnings\": {\"mismatch\": ");
     out += boolText(outcome.commentRed);
-    out += QLatin1String(", \"checkDigit\": ");
+    out += QStringView(u", \"checkDigit\": ");
     out += boolText(outcome.checkRed);
-    out += QLatin1String("}, \"journaled\": ");
+    out += QStringView(u"}, \"journaled\": ");
     out += boolText(outcome.journal);
-    out += QLatin1String("}\n");
+    out += QStringView(u"}\n");
 }
 
 QString textBlock(const QString& vin, const ReferenceSet& reference, const Outcome& outcome, quint16 lang)
@@ -199,6 +220,7 @@ int runIdentify(const CliContext& context, const QStringList& args)
     }
 
     int status = CliExit::Ok;
+    SecondClock clock;
     QString output;
     for (const QString& typed : vins) {
         const VinKeys::CellText read = VinKeys::readVin(typed);
@@ -216,7 +238,7 @@ int runIdentify(const CliContext& context, const QStringList& args)
         }
         const Outcome outcome = identify(reference, read.cells, options);
         if (outcome.journal)
-            batch.add(JournalEntry::lookup(QStringList(read.cells.begin(), read.cells.end()), QString()));
+            batch.add(JournalEntry::lookup(QStringList(read.cells.begin(), read.cells.end()), QString(), clock.now()));
         if (!outcome.identified && status == CliExit::Ok)
             status = CliExit::NotIdentified;
         QString vin;

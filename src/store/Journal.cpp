@@ -13,9 +13,26 @@ constexpr int RetryForMs = 60000;
 
 JournalEntry stamped(const QString& password, const QDateTime& when)
 {
+    // A batch stamps thousands of entries within one second: format each second once.
+    struct Stamp
+    {
+        qint64 day = -1;
+        int second = -1;
+        QString date;
+        QString time;
+    };
+    thread_local Stamp last;
+    const QDate date = when.date();
+    const QTime time = when.time();
+    if (date.toJulianDay() != last.day || time.msecsSinceStartOfDay() / 1000 != last.second) {
+        last.day = date.toJulianDay();
+        last.second = time.msecsSinceStartOfDay() / 1000;
+        last.date = date.toString(QStringLiteral("yyyy-MM-dd"));
+        last.time = time.toString(QStringLiteral("HH:mm:ss"));
+    }
     JournalEntry e;
-    e.date = when.date().toString(QStringLiteral("yyyy-MM-dd"));
-    e.time = when.time().toString(QStringLiteral("HH:mm:ss"));
+    e.date = last.date;
+    e.time = last.time;
     e.password = password;
     return e;
 }

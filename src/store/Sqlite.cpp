@@ -4,6 +4,7 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <array>
 #include <utility>
 
 namespace karolix {
@@ -202,6 +203,18 @@ void Statement::check(int rc, const char* doing)
 
 Statement& Statement::bind(int index, const QString& value)
 {
+    // A one-character ASCII text (a VIN cell: seventeen of every journal record) is bound from a constant table,
+    // without converting or copying it.
+    if (value.size() == 1 && value[0].unicode() < 0x80) {
+        static const auto ascii = [] {
+            std::array<std::array<char, 2>, 128> table{};
+            for (int c = 0; c < 128; ++c)
+                table[static_cast<size_t>(c)][0] = static_cast<char>(c);
+            return table;
+        }();
+        check(sqlite3_bind_text(m_stmt, index, ascii[value[0].unicode()].data(), 1, SQLITE_STATIC), "binding");
+        return *this;
+    }
     const QByteArray bytes = value.toUtf8();
     check(sqlite3_bind_text(m_stmt, index, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT),
           "binding");
