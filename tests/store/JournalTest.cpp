@@ -49,6 +49,29 @@ TEST_F(JournalTest, EntriesComeBackInOrderWithEmptyCellsEmpty)
     EXPECT_EQ(entries[3].cells[2], "D");
 }
 
+TEST(JournalEntryTest, EachEntryCarriesItsOwnMoment)
+{
+    // Stamps are formatted once a second; a new second, or the same second of another day, must show.
+    struct Moment
+    {
+        QDateTime when;
+        const char* date;
+        const char* time;
+    };
+    const Moment moments[] = {
+        {QDateTime(QDate(2026, 12, 16), QTime(9, 5, 7)), "2026-12-16", "09:05:07"},
+        {QDateTime(QDate(2026, 12, 16), QTime(9, 5, 7, 900)), "2026-12-16", "09:05:07"},
+        {QDateTime(QDate(2026, 12, 16), QTime(9, 5, 8)), "2026-12-16", "09:05:08"},
+        {QDateTime(QDate(2026, 12, 17), QTime(9, 5, 8)), "2026-12-17", "09:05:08"},
+        {QDateTime(QDate(2026, 12, 16), QTime(9, 5, 7)), "2026-12-16", "09:05:07"},
+    };
+    for (const Moment& m : moments) {
+        const JournalEntry entry = JournalEntry::lookup(QStringList{"X"}, "", m.when);
+        EXPECT_EQ(entry.date, m.date);
+        EXPECT_EQ(entry.time, m.time);
+    }
+}
+
 TEST_F(JournalTest, ABatchCommitsInGroupsAndTheRestOnFlush)
 {
     Journal journal = Journal::open(dir(), std::nullopt);
