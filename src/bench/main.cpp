@@ -1,6 +1,6 @@
 // karolix-bench: how fast the identification engine answers, against the plain walk it must agree with.
 //
-//   karolix-bench [DATA_DIR] [--dump OUT_DIR]
+//   karolix-bench [DATA_DIR] [--dump OUT_DIR] [--no-cli]
 //
 // DATA_DIR holds the WMI fact tables (default: the project's shared data folder). With --dump the synthetic
 // reference set is written to OUT_DIR/reference.json (the reference dump) and the VINs to OUT_DIR/vins.txt, one a
@@ -14,8 +14,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QSaveFile>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <chrono>
 #include <cstdio>
@@ -29,6 +32,7 @@ constexpr int vinCount = 100000;
 constexpr int plainLimit = 2000;      // the plain walk is timed on this many VINs and extrapolated
 constexpr double plainSeconds = 30.0; // ... or on as many as it manages in this time
 constexpr int engineRounds = 3;
+constexpr int cliExtraVins = 3000; // the end-to-end batch: every VIN once, then these again (103,000)
 
 using Clock = std::chrono::steady_clock;
 
@@ -69,9 +73,38 @@ bool writeVins(const QString& path, const std::vector<Cells>& vins, QString& err
     return true;
 }
 
+// Runs `karolix-cli identify --json -` over vinsFile on a fresh database holding the dump, on plain table files;
+// returns its wall time in seconds, or sets `error`.
+double timeCliBatch(const QString& cli, const QString& db, const QString& dump, const QString& vinsFile,
+                    QString& error)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("KAROLIX_TABLE_PASSWORD"));
+    auto run = [&](const QStringList& args, const QString& input) {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.setStandardInputFile(input.isEmpty() ? QProcess::nullDevice() : input);
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.start(cli, QStringList{QStringLiteral("--data"), db} + args);
+        if (!process.waitForFinished(600000) || process.exitStatus() != QProcess::NormalExit
+            || process.exitCode() > 1) {
+            error = QStringLiteral("%1 %2 failed: %3").arg(cli, args.join(u' '),
+                                                            QString::fromUtf8(process.readAllStandardError()));
+            return false;
+        }
+        return true;
+    };
+    if (!QDir().mkpath(db) || !run({QStringLiteral("init")}, {}) || !run({QStringLiteral("import"), dump}, {}))
+        return 0;
+    const auto start = Clock::now();
+    if (!run({QStringLiteral("identify"), QStringLiteral("--json"), QStringLiteral("-")}, vinsFile))
+        return 0;
+    return secondsSince(start);
+}
+
 int usage()
 {
-    std::fprintf(stderr, "usage: karolix-bench [DATA_DIR] [--dump OUT_DIR]\n");
+    std::fprintf(stderr, "usage: karolix-bench [DATA_DIR] [--dump OUT_DIR] [--no-cli]\n");
     return 2;
 }
 
@@ -82,12 +115,15 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QString dataDir = QStringLiteral(KAROLIX_SOURCE_DIR "/../shared/data");
     QString dumpDir;
+    bool endToEnd = true;
     const QStringList args = app.arguments().mid(1);
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--dump")) {
             if (i + 1 >= args.size())
                 return usage();
             dumpDir = args[++i];
+        } else if (args[i] == QLatin1String("--no-cli")) {
+            endToEnd = false;
         } else if (args[i] == QLatin1String("--help") || args[i] == QLatin1String("-h")) {
             usage();
             return 0;
@@ -181,5 +217,30 @@ int main(int argc, char** argv)
     std::printf("speed-up (CPU): %.0fx; identified %d of %d, journalled %d\n",
                 (plainCpu / plainDone) / (bestCpu / vinCount), identified, vinCount, journalled);
     std::printf("engine and plain walk agree on %d of %d VINs\n", agree, plainDone);
+
+    if (endToEnd) {
+        // The command-line tool as a batch job runs it: start-up, reading the tables, journalling and output.
+        std::vector<Cells> batch = vins;
+        batch.insert(batch.end(), vins.begin(), vins.begin() + cliExtraVins);
+        const QString cli = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("karolix-cli"));
+        QTemporaryDir work;
+        const QString vinsFile = work.filePath(QStringLiteral("vins.txt"));
+        double seconds = 0;
+        try {
+            ReferenceDump::save(work.filePath(QStringLiteral("dump")), data);
+        } catch (const StoreError& e) {
+            error = e.message();
+        }
+        if (error.isEmpty() && writeVins(vinsFile, batch, error))
+            seconds = timeCliBatch(cli, work.filePath(QStringLiteral("db")), work.filePath(QStringLiteral("dump")),
+                                   vinsFile, error);
+        if (!error.isEmpty()) {
+            std::fprintf(stderr, "karolix-bench: end to end: %s\n", qPrintable(error));
+            return 1;
+        }
+        std::printf("karolix-cli identify --json -: %zu VINs end to end in %.3f s wall (%.0f VINs/s), start-up and "
+                    "journal included\n",
+                    batch.size(), seconds, batch.size() / seconds);
+    }
     return agree == plainDone ? 0 : 1;
 }
