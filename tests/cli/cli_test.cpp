@@ -1,5 +1,7 @@
 // Runs the built karolix-cli and checks its exact output and exit status.
 
+#include "store/Sqlite.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -341,6 +343,26 @@ TEST_F(CliTest, RekeyWithAWrongOldPasswordChangesNoFile)
     EXPECT_TRUE(rekey.err.contains(QStringLiteral("kar_firm.db"))) << rekey.err.toStdString();
     EXPECT_EQ(cli({QStringLiteral("journal")}).status, 0);
     EXPECT_TRUE(QDir(m_db).entryList({QStringLiteral("*.rekey-*")}, QDir::Files).isEmpty());
+}
+
+TEST_F(CliTest, RekeyThatFailsHalfWayLeavesEveryFileUnderTheOldPassword)
+{
+    initWith(kDump);
+    const QByteArray before = exported();
+    {
+        // Another program holds the tenth file (kar_pic5.db) locked for the whole run.
+        karolix::Database holder = karolix::Database::open(QDir(m_db).filePath(QStringLiteral("kar_pic5.db")));
+        holder.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+        const CliRun rekey = cli({QStringLiteral("rekey")}, {},
+                                 {{QStringLiteral("KAROLIX_NEW_TABLE_PASSWORD"), QStringLiteral("NEW")}});
+        EXPECT_EQ(rekey.status, 2);
+        EXPECT_TRUE(rekey.err.contains(QStringLiteral("kar_pic5.db"))) << rekey.err.toStdString();
+        holder.exec(QStringLiteral("ROLLBACK"));
+    }
+    EXPECT_TRUE(QDir(m_db).entryList({QStringLiteral("*.rekey-*")}, QDir::Files).isEmpty());
+    EXPECT_EQ(exported(), before);
+    const CliRun journal = cli({QStringLiteral("journal")});
+    EXPECT_EQ(journal.status, 0) << journal.err.toStdString();
 }
 
 struct UsageCase
