@@ -248,6 +248,18 @@ TEST_F(CliTest, IdentifyFromStandardInputSaysWhichVinsFailed)
         << lines[0].toStdString();
 }
 
+TEST_F(CliTest, SortByNameDecidesBetweenTwoManufacturersThatBothAccept)
+{
+    // Kod 1 "zeta" and Kod 2 "Alpha" both accept XTA...: by Kod zeta is met first, by name (ignoring case) Alpha.
+    initWith(kHead + R"("manufacturers":[{"kod":1,"firma":"zeta"},{"kod":2,"firma":"Alpha"}],
+        "classes":[{"kod":1,"class":7},{"kod":2,"class":7}],
+        "codes":[{"kod":1,"class":7,"main":"XTA","memo":""},{"kod":2,"class":7,"main":"XT*","memo":""}]})");
+    const CliRun byKod = cli({QStringLiteral("identify"), QStringLiteral("XTA21099043456789")});
+    EXPECT_EQ(byKod.out.toStdString(), "XTA21099043456789: zeta\n  Номер автомобиля: 456789\n");
+    const CliRun byName = cli({QStringLiteral("identify"), QStringLiteral("--sort-by-name"), QStringLiteral("XTA21099043456789")});
+    EXPECT_EQ(byName.out.toStdString(), "XTA21099043456789: Alpha\n  Номер автомобиля: 456789\n");
+}
+
 TEST_F(CliTest, IdentifyTakesTheLanguageOfKaroIni)
 {
     initWith(kDump);
