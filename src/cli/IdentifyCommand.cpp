@@ -13,9 +13,12 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 
+#include <cstdio>
+#include <cstdlib>
 #include <map>
+
+#include <unistd.h>
 
 namespace karolix {
 
@@ -204,25 +207,10 @@ int runIdentify(const CliContext& context, const QStringList& args)
     options.langCode = parsed->lang.value_or(storedLanguage(context.dataDir));
     options.sortByName = parsed->sortByName;
 
-    QStringList vins = parsed->vins;
-    if (parsed->fromStdin) {
-        QFile in;
-        if (!in.open(stdin, QIODevice::ReadOnly)) {
-            context.error(QStringLiteral("cannot read standard input"));
-            return CliExit::Usage;
-        }
-        const QString text = QString::fromUtf8(in.readAll());
-        for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
-            line = line.trimmed();
-            if (!line.isEmpty())
-                vins << line.toString();
-        }
-    }
-
     int status = CliExit::Ok;
     SecondClock clock;
     QString output;
-    for (const QString& typed : vins) {
+    auto lookUp = [&](const QString& typed) {
         const VinKeys::CellText read = VinKeys::readVin(typed);
         if (read.length > 17 || read.refusedAt != 0) {
             context.print(output);
@@ -234,7 +222,7 @@ int runIdentify(const CliContext& context, const QStringList& args)
                                     .arg(read.refusedAt)
                                     .arg(read.refusedChar));
             status = CliExit::Usage;
-            continue;
+            return;
         }
         const Outcome outcome = identify(reference, read.cells, options);
         if (outcome.journal)
@@ -253,6 +241,30 @@ int runIdentify(const CliContext& context, const QStringList& args)
             context.print(output);
             output.clear();
         }
+    };
+
+    if (!parsed->fromStdin) {
+        for (const QString& typed : parsed->vins)
+            lookUp(typed);
+    } else {
+        // One VIN a line, answered as it comes: a person typing at a terminal sees each answer (and its journal
+        // entry) at once, a pipe gets its output in large writes and its journal in groups.
+        const bool interactive = isatty(fileno(stdin)) != 0;
+        char* line = nullptr;
+        size_t capacity = 0;
+        ssize_t length = 0;
+        while ((length = getline(&line, &capacity, stdin)) >= 0) {
+            const QString typed = QString::fromUtf8(line, length).trimmed();
+            if (!typed.isEmpty())
+                lookUp(typed);
+            if (interactive) {
+                context.print(output);
+                output.clear();
+                std::fflush(context.out);
+                batch.flush(); // a person may pause for minutes: the journal should not wait with them
+            }
+        }
+        std::free(line);
     }
     context.print(output);
     batch.flush();
