@@ -17,6 +17,7 @@
 #include "widgets/TextColour.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFrame>
@@ -200,6 +201,10 @@ void MainWindow::buildVinPanel()
         cell->setAlignment(Qt::AlignCenter);
         cell->setFont(Fonts::serif(29, true));
         setTextColour(cell, Qt::blue);
+        // Text reaches a cell only through the key chain: a paste is typed through it (see pasteIntoCells), and
+        // the mouse ways around it (context menu, drop, middle-click selection) are closed.
+        cell->setContextMenuPolicy(Qt::NoContextMenu);
+        cell->setAcceptDrops(false);
         DBEdit[static_cast<size_t>(k - 1)] = cell;
     }
     DBEdit[0]->setStatusTip(QStringLiteral("Первая позиция"));
@@ -437,6 +442,25 @@ void MainWindow::Timer3Timer()
 // A character key in a VIN cell runs the whole chain here, in its order: FormKeyPress, the cell's key handler
 // (which may move the focus on), the entry of the character into the cell where it was typed, and the change
 // handler. Returns true when the key has been dealt with and the control must not see it.
+void MainWindow::pasteIntoCells()
+{
+    // A pasted VIN is typed, character by character, into the focused cell and on: translated, refused and
+    // searched exactly as if the operator had typed it. Line breaks and surrounding blanks of the copied text are
+    // no part of it.
+    const QString text = QGuiApplication::clipboard()->text().trimmed();
+    for (const QChar c : text) {
+        if (c == u'\n' || c == u'\r' || c == u'\t')
+            continue;
+        QWidget* target = QApplication::focusWidget();
+        if (cellIndex(target) < 0)
+            return;
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : target, &release);
+    }
+}
+
 bool MainWindow::previewKeyPress(QKeyEvent* key, QWidget* target)
 {
     const QString text = key->text();
@@ -527,6 +551,15 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     // Keyboard preview: every key meant for this window reaches the window's handlers before the focused control.
     // A key event climbs from the focused control to its parents, and the application's filter sees each step;
     // only the first, at the control that has the focus, counts.
+    if (event->type() == QEvent::KeyPress && cellIndex(watched) >= 0
+        && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)) {
+        pasteIntoCells();
+        return true;
+    }
+    if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)
+        && cellIndex(watched) >= 0 && static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton)
+        return true;
+
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
         auto* target = qobject_cast<QWidget*>(watched);
         QWidget* focus = QApplication::focusWidget();

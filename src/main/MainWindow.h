@@ -103,6 +103,7 @@ protected:
 private:
     void buildControls();
     bool previewKeyPress(QKeyEvent* key, QWidget* target);
+    void pasteIntoCells();
     void enterIntoCell(int index, QChar ch, const QString& before, int selectionStart, int selectionLength, int cursor);
     bool inputTracking() const;
     void buildVinPanel();

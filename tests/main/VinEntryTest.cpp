@@ -10,6 +10,8 @@
 #include "widgets/Messages.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTest>
 #include <QTimer>
 
@@ -130,6 +132,36 @@ void VinEntryTest::clickSelectsWholeCell()
     QTest::mouseClick(run.window().DBEdit[6], Qt::LeftButton, {}, run.window().DBEdit[6]->rect().center());
     run.type(QStringLiteral("z"));
     QCOMPARE(run.cellsStored(), QStringLiteral("ABCDEFZH123456789"));
+}
+
+void VinEntryTest::pasteIsTypedThroughTheChain_data()
+{
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<QString>("after"); // the stored cells, '_' empty
+    QTest::addColumn<int>("searches");
+
+    QTest::newRow("copied VIN with its line break") << "xta21099043456789\n" << 0 << "XTA21099043456789" << 1;
+    QTest::newRow("Russian layout, a refused O dropped") << " чеф2O1 " << 0 << "XTA21____________" << 0;
+    QTest::newRow("into the middle") << "99" << 5 << "_____99__________" << 0;
+}
+
+void VinEntryTest::pasteIsTypedThroughTheChain()
+{
+    QFETCH(QString, clipboard);
+    QFETCH(int, start);
+    QFETCH(QString, after);
+    QFETCH(int, searches);
+
+    RunningFrame run;
+    run.window().focusCell(start);
+    QGuiApplication::clipboard()->setText(clipboard);
+    QWidget* cell = QApplication::focusWidget();
+    QTest::sendKeyEvent(QTest::Press, cell, Qt::Key_V, QString(), Qt::ControlModifier);
+    QTest::sendKeyEvent(QTest::Release, QApplication::focusWidget(), Qt::Key_V, QString(), Qt::ControlModifier);
+    QTest::qWait(120);
+    QCOMPARE(run.cellsStored(), after);
+    QCOMPARE(run.failureMessages(), searches);
 }
 
 void VinEntryTest::deleteAfterCell17SearchesAgain()

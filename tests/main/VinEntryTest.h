@@ -14,6 +14,8 @@ private slots:
     void arrows_data();
     void arrows();
     void clickSelectsWholeCell();
+    void pasteIsTypedThroughTheChain_data();
+    void pasteIsTypedThroughTheChain();
     void deleteAfterCell17SearchesAgain();
     void storedVinLoadsQuietly();
     void f1WithPanelHiddenDoesNothing();
