@@ -16,6 +16,7 @@ function(karolix_add_test name)
     cmake_parse_arguments(ARG "GTEST;QTEST" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_compile_definitions(${name} PRIVATE
         KAROLIX_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
         KAROLIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

@@ -13,7 +13,6 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("karolix"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Karolix"));
 
     const QStringList args = QApplication::arguments();
     if (args.size() > 2) {

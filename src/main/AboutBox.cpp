@@ -2,6 +2,7 @@
 
 #include "main/Artwork.h"
 #include "main/Fonts.h"
+#include "widgets/CaptionFit.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -9,6 +10,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 
 namespace karolix {
 
@@ -87,8 +89,20 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent)
         w->setGeometry(p.x, p.y, p.w, p.h);
     }
 
+    fitCaptions(this);
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+}
+
+bool AboutBox::event(QEvent* event)
+{
+    const bool done = QDialog::event(event);
+    // The box has no caption, but Qt never leaves a native caption empty: it would show the application's name.
+    // A blank one shows nothing.
+    if ((event->type() == QEvent::Show || event->type() == QEvent::WindowTitleChange) && windowTitle().isEmpty()
+        && windowHandle() != nullptr)
+        windowHandle()->setTitle(QStringLiteral(" "));
+    return done;
 }
 
 void AboutBox::makeSplash()

@@ -26,6 +26,9 @@ public:
     QLabel* Label4 = nullptr;
     QPushButton* OKButton = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
+
+protected:
+    bool event(QEvent* event) override;
 };
 
 } // namespace karolix

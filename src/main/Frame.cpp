@@ -12,6 +12,7 @@
 #include "store/Dataset.h"
 #include "store/StoreError.h"
 #include "store/TablePassword.h"
+#include "widgets/CaptionFit.h"
 #include "widgets/Messages.h"
 
 #include <QApplication>
@@ -242,7 +243,9 @@ void Frame::ApplyLanguage(quint16 code)
             m_aboutBox->setWindowTitle(*t);
         if (auto t = text(LangWindow::AboutBox, u"Label4"))
             m_aboutBox->Label4->setText(*t);
+        fitCaptions(m_aboutBox.get());
     }
+    fitCaptions(m_mainWindow.get());
     if (m_form3)
         m_form3->applyLanguage(code);
     if (m_report11)

@@ -12,7 +12,9 @@
 #include "store/DataModule.h"
 #include "store/Dataset.h"
 #include "store/StoreError.h"
+#include "widgets/CaptionFit.h"
 #include "widgets/DBEdit.h"
+#include "widgets/KeyPreview.h"
 #include "widgets/Messages.h"
 #include "widgets/TextColour.h"
 
@@ -52,6 +54,14 @@ constexpr Place kLayout[] = {
     {"SpeedButton1", 416, 269, 180, 80}, {"SpeedButton2", 196, 269, 214, 80}, {"SpeedButton3", 9, 269, 180, 80},
     {"Label2", 78, 188, -1, -1},         {"Password", 207, 188, 193, 21},     {"Label1", 6, 120, 592, 16},
 };
+
+// Which keys type a character into the chain. X11 hands Delete the text "\x7f" and Ctrl+letter a control code, but
+// those keys type nothing: the cell's own editing deals with them and the chain's state stays as it was. Backspace,
+// Enter and Escape do type their control character; Tab moves between controls.
+bool producesCharacter(QChar c)
+{
+    return c.isPrint() || c == u'\b' || c == u'\r' || c == QChar(0x1b);
+}
 
 template <typename W> W* named(QWidget* parent, const QString& name)
 {
@@ -105,6 +115,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent)
     for (int i = 0; i < 17; ++i)
         connect(DBEdit[static_cast<size_t>(i)], &karolix::DBEdit::changed, this, [this, i] { DBEdit1Change(i); });
     qApp->installEventFilter(this);
+    fitCaptions(this);
     FormCreate();
 }
 
@@ -464,8 +475,7 @@ void MainWindow::pasteIntoCells()
 bool MainWindow::previewKeyPress(QKeyEvent* key, QWidget* target)
 {
     const QString text = key->text();
-    // Tab moves between controls and produces no character here, as in the cells' original toolkit.
-    if (text.size() != 1 || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+    if (text.size() != 1 || !producesCharacter(text.at(0)))
         return false;
     const int index = cellIndex(target);
     karolix::DBEdit* cell = index >= 0 ? DBEdit[static_cast<size_t>(index)] : nullptr;
@@ -507,17 +517,19 @@ void MainWindow::enterIntoCell(int index, QChar ch, const QString& before, int s
             replaced = true;
         }
     } else if (ch.isPrint()) {
+        // A typed character always lands in its cell, whatever the caret: a full cell without a selection (after
+        // Home or End) takes it in place of what it held, as the focus has already moved on without it.
         const QString upper = QString(ch).toUpper();
-        if (selectionLength > 0) {
+        if (selectionLength > 0)
             after.replace(selectionStart, selectionLength, upper);
-            replaced = true;
-        } else if (before.size() < cell->maxLength()) {
+        else if (before.size() < cell->maxLength())
             after.insert(cursor, upper);
-            replaced = true;
-        }
+        else
+            after = upper;
+        replaced = true;
     }
     if (!replaced)
-        return; // Enter, Escape and the like leave the content alone; a full cell takes nothing without a selection
+        return; // Enter, Escape and the like leave the content alone
     if (after != before)
         cell->setText(after); // the cell announces the change itself
     else
@@ -548,9 +560,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         }
     }
 
-    // Keyboard preview: every key meant for this window reaches the window's handlers before the focused control.
-    // A key event climbs from the focused control to its parents, and the application's filter sees each step;
-    // only the first, at the control that has the focus, counts.
+    // Keyboard preview: every key meant for this window reaches the window's handlers before the focused control,
+    // once.
     if (event->type() == QEvent::KeyPress && cellIndex(watched) >= 0
         && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)) {
         pasteIntoCells();
@@ -560,21 +571,17 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         && cellIndex(watched) >= 0 && static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton)
         return true;
 
-    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
-        auto* target = qobject_cast<QWidget*>(watched);
-        QWidget* focus = QApplication::focusWidget();
-        const bool first = target && (target == focus || (!focus && target == this));
-        if (first && target->window() == this) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            const quint16 vk = WindowsKeys::fromQtKey(key->key());
-            if (event->type() == QEvent::KeyPress) {
-                QPointer<QWidget> guard(target);
-                FormKeyDown(vk);
-                if (guard && guard->window() == this && previewKeyPress(key, guard))
-                    return true;
-            } else if (!key->isAutoRepeat()) {
-                FormKeyUp(vk);
-            }
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+        && isFirstKeyDelivery(this, watched)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const quint16 vk = WindowsKeys::fromQtKey(key->key());
+        if (event->type() == QEvent::KeyPress) {
+            QPointer<QWidget> target(static_cast<QWidget*>(watched));
+            FormKeyDown(vk);
+            if (target && target->window() == this && previewKeyPress(key, target))
+                return true;
+        } else if (!key->isAutoRepeat()) {
+            FormKeyUp(vk);
         }
     }
 

@@ -7,7 +7,9 @@
 #include "main/WindowsKeys.h"
 #include "store/Dataset.h"
 #include "widgets/DBEdit.h"
+#include "widgets/CaptionFit.h"
 #include "widgets/DBMemo.h"
+#include "widgets/KeyPreview.h"
 #include "widgets/TextColour.h"
 
 #include <QApplication>
@@ -185,6 +187,7 @@ DescriptionWindow::DescriptionWindow(QWidget* parent) : QDialog(parent)
     ScrollBox->setGeometry(inset, inset, Panel2Box.w - 2 * inset, Panel2Box.h - 2 * inset);
     buildResult();
     buildButtons();
+    fitCaptions(this);
 
     FormCreate();
 }
@@ -299,6 +302,7 @@ void DescriptionWindow::buildButtons()
             button->setIconSize(QSize(24, 24));
             button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
             button->setFont(Fonts::serif(21, true, true));
+            button->setEnabled(false); // no report can be opened yet: a live-looking button must do something
         } else {
             button->setFont(Fonts::serif(13, true, true));
         }
@@ -382,6 +386,7 @@ void DescriptionWindow::applyTexts(quint16 code)
             button->setText(*text);
         }
     }
+    fitCaptions(this);
 }
 
 void DescriptionWindow::setCommentRed(bool red)
@@ -460,16 +465,12 @@ void DescriptionWindow::SpeedButton12Click()
 
 bool DescriptionWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    // Keyboard preview: the window hears every key before the focused control does. A key that is not
-    // accepted travels up to the parents; only its first delivery counts.
-    if (event->type() == QEvent::KeyPress && isVisible()) {
-        QWidget* target = focusWidget() != nullptr ? focusWidget() : this;
-        if (watched == target) {
-            const quint16 key = WindowsKeys::fromQtKey(static_cast<QKeyEvent*>(event)->key());
-            FormKeyDown(key);
-            if (key == WindowsKeys::Escape) {
-                return true; // closed; nothing else is to see it
-            }
+    // Keyboard preview: the window hears every key once, before the focused control does.
+    if (event->type() == QEvent::KeyPress && isVisible() && isFirstKeyDelivery(this, watched)) {
+        const quint16 key = WindowsKeys::fromQtKey(static_cast<QKeyEvent*>(event)->key());
+        FormKeyDown(key);
+        if (key == WindowsKeys::Escape) {
+            return true; // closed; nothing else is to see it
         }
     }
     return QDialog::eventFilter(watched, event);

@@ -1,6 +1,5 @@
 #include "widgets/Messages.h"
 
-#include <QApplication>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -28,6 +27,13 @@ State& state()
 {
     static State s;
     return s;
+}
+
+// The boxes carry the program's name. It is not the application's display name: Qt would append that to every
+// window's caption, and the windows carry exactly their own.
+QString boxTitle()
+{
+    return QStringLiteral("Karolix");
 }
 
 } // namespace
@@ -60,7 +66,7 @@ Messages::Answer Messages::ask(QWidget* parent, Kind kind, const QString& text)
         return kind == Kind::Question ? Answer::No : Answer::Ok;
     }
 
-    const QString title = QApplication::applicationDisplayName();
+    const QString title = boxTitle();
     switch (kind) {
     case Kind::Information:
         QMessageBox::information(parent, title, text);
@@ -93,7 +99,7 @@ std::optional<QString> Messages::password(QWidget* parent, const QString& prompt
         return p.text;
     }
     bool ok = false;
-    const QString text = QInputDialog::getText(parent, QApplication::applicationDisplayName(), prompt,
+    const QString text = QInputDialog::getText(parent, boxTitle(), prompt,
                                                QLineEdit::Password, QString(), &ok);
     if (!ok)
         return std::nullopt;

@@ -5,6 +5,7 @@
 #include "main/Frame.h"
 #include "main/MainWindow.h"
 #include "result/DescriptionWindow.h"
+#include "support/CaptionFit.h"
 #include "store/DataModule.h"
 #include "store/Journal.h"
 #include "store/TableFiles.h"
@@ -227,6 +228,43 @@ void FrameTest::applyLanguage()
     QCOMPARE(frame.aboutBox()->windowTitle(), aboutCaption);
     QCOMPARE(frame.aboutBox()->Label4->text(), version);
     QCOMPARE(frame.descriptionWindow()->windowTitle(), description);
+    for (const QWidget* window : {static_cast<QWidget*>(mw), static_cast<QWidget*>(frame.aboutBox())}) {
+        const QStringList cut = captionsThatDoNotFit(window);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+    }
+}
+
+void FrameTest::titleBarButtons_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<int>("offered");
+    QTest::addColumn<int>("withheld");
+    const int minimise = Qt::WindowMinimizeButtonHint;
+    const int maximise = Qt::WindowMaximizeButtonHint;
+    const int menu = Qt::WindowSystemMenuHint;
+    const int close = Qt::WindowCloseButtonHint;
+    // Qt adds the system menu to any window with a close box: the menu is where a window system offers closing.
+    QTest::newRow("main window") << "TForm1" << (menu | minimise | close) << maximise;
+    QTest::newRow("description window") << "TForm3" << close << (minimise | maximise);
+    QTest::newRow("about box") << "TAboutBox" << close << (minimise | maximise);
+}
+
+void FrameTest::titleBarButtons()
+{
+    QFETCH(QString, window);
+    QFETCH(int, offered);
+    QFETCH(int, withheld);
+    TestDir dir;
+    CurrentDir current(dir.path());
+    Frame frame;
+    frame.start();
+    const QWidget* w = window == QLatin1String("TForm1")   ? static_cast<QWidget*>(frame.mainWindow())
+                       : window == QLatin1String("TForm3") ? static_cast<QWidget*>(frame.descriptionWindow())
+                                                           : static_cast<QWidget*>(frame.aboutBox());
+    QCOMPARE(w->objectName(), window);
+    const int flags = int(w->windowFlags());
+    QCOMPARE(flags & offered, offered);
+    QCOMPARE(flags & withheld, 0);
 }
 
 void FrameTest::layout_data()

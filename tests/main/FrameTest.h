@@ -16,6 +16,8 @@ private slots:
     void missingHeaderKeepsLanguage();
     void applyLanguage_data();
     void applyLanguage();
+    void titleBarButtons_data();
+    void titleBarButtons();
     void layout_data();
     void layout();
     void focusBackAfterAboutBox();

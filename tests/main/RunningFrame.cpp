@@ -92,12 +92,39 @@ int RunningFrame::focusedCell()
     return window().cellIndex(QApplication::focusWidget());
 }
 
-void RunningFrame::key(int qtKey, const QString& text)
+namespace {
+
+// What the X11 platform puts into a key event's text for keys that type no printable character.
+QString x11Text(int qtKey, Qt::KeyboardModifiers modifiers)
 {
+    if ((modifiers & Qt::ControlModifier) && qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z)
+        return QString(QChar(qtKey - Qt::Key_A + 1));
+    switch (qtKey) {
+    case Qt::Key_Backspace:
+        return QStringLiteral("\b");
+    case Qt::Key_Tab:
+        return QStringLiteral("\t");
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return QStringLiteral("\r");
+    case Qt::Key_Escape:
+        return QStringLiteral("\x1b");
+    case Qt::Key_Delete:
+        return QStringLiteral("\x7f");
+    default:
+        return QString();
+    }
+}
+
+} // namespace
+
+void RunningFrame::key(int qtKey, Qt::KeyboardModifiers modifiers, std::optional<QString> text)
+{
+    const QString typed = text ? *text : x11Text(qtKey, modifiers);
     QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &window();
-    QTest::sendKeyEvent(QTest::Press, target, Qt::Key(qtKey), text, Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Press, target, Qt::Key(qtKey), typed, modifiers);
     target = QApplication::focusWidget() ? QApplication::focusWidget() : &window();
-    QTest::sendKeyEvent(QTest::Release, target, Qt::Key(qtKey), text, Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Release, target, Qt::Key(qtKey), typed, modifiers);
 }
 
 void RunningFrame::type(const QString& text)
@@ -105,19 +132,16 @@ void RunningFrame::type(const QString& text)
     for (QChar c : text) {
         switch (c.unicode()) {
         case u'\b':
-            key(Qt::Key_Backspace, QStringLiteral("\b"));
+            key(Qt::Key_Backspace);
             break;
         case u'\r':
-            key(Qt::Key_Return, QStringLiteral("\r"));
+            key(Qt::Key_Return);
             break;
         case 0x1b:
-            key(Qt::Key_Escape, QString(c));
-            break;
-        case u' ':
-            key(Qt::Key_Space, QStringLiteral(" "));
+            key(Qt::Key_Escape);
             break;
         default:
-            key(c.toUpper().unicode(), QString(c));
+            key(c.toUpper().unicode(), Qt::NoModifier, QString(c));
             break;
         }
     }

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace karolix {
 class Dataset;
@@ -35,8 +36,9 @@ public:
     QString cellsStored(); // the input table's file, read afresh
     int focusedCell();     // 0..16, or -1 when no cell has the focus
 
-    // One key press and release at the focused widget; `text` is what the key types (empty for none).
-    void key(int qtKey, const QString& text = QString());
+    // One key press and release at the focused widget, with the text X11 gives that key (Delete "\x7f",
+    // Ctrl+letter its control code, ...) unless `text` says otherwise.
+    void key(int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier, std::optional<QString> text = {});
     // Characters typed one after another: letters (Latin or Cyrillic), digits, blank, "\b", "\r", "\x1b".
     void type(const QString& text);
 

@@ -180,6 +180,106 @@ void VinEntryTest::deleteAfterCell17SearchesAgain()
     QCOMPARE(run.failureMessages(), 2);
 }
 
+void VinEntryTest::keysThatTypeNothing_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("after");
+
+    QTest::newRow("Delete empties the selected cell") << int(Qt::Key_Delete) << int(Qt::NoModifier)
+                                                      << "AB8DE_GH123456789";
+    QTest::newRow("Ctrl+A selects") << int(Qt::Key_A) << int(Qt::ControlModifier) << "AB8DEFGH123456789";
+    QTest::newRow("Insert") << int(Qt::Key_Insert) << int(Qt::NoModifier) << "AB8DEFGH123456789";
+}
+
+// Keys that type no character (X11 still gives some of them a control code as text) reach the cell's own editing
+// and leave the chain's state and the focus alone.
+void VinEntryTest::keysThatTypeNothing()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, after);
+
+    RunningFrame run;
+    run.setCells(QStringLiteral("ABCDEFGH123456789"));
+    run.window().focusCell(2);
+    run.type(QStringLiteral("8"));
+    run.window().focusCell(5);
+
+    run.key(key, Qt::KeyboardModifiers(modifiers));
+    QTest::qWait(80);
+
+    QCOMPARE(run.cellsStored(), after);
+    QCOMPARE(run.focusedCell(), 5);
+    QCOMPARE(run.window().lastKeyCell(), 2);
+    QVERIFY(run.window().keyAccepted());
+    QCOMPARE(run.failureMessages(), 0);
+}
+
+void VinEntryTest::characterAfterHomeOrEnd_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Home") << int(Qt::Key_Home);
+    QTest::newRow("End") << int(Qt::Key_End);
+}
+
+// The caret moved off the selection in a full cell: the typed character still takes the cell's place.
+void VinEntryTest::characterAfterHomeOrEnd()
+{
+    QFETCH(int, key);
+    RunningFrame run;
+    run.setCells(QStringLiteral("ABCDEFGH123456789"));
+    run.window().focusCell(5);
+    run.key(key);
+    QCOMPARE(run.window().DBEdit[5]->selectedText(), QString());
+
+    run.type(QStringLiteral("z"));
+
+    QCOMPARE(run.cellsStored(), QStringLiteral("ABCDEZGH123456789"));
+    QCOMPARE(run.cellsShown(), QStringLiteral("ABCDEZGH123456789"));
+    QCOMPARE(run.focusedCell(), 6);
+}
+
+namespace {
+
+// Takes the activation from every window when a key reaches the given widget, as a window system does when a
+// modal box has closed and the main window is not yet active again. Installed after the main window's filter, so it
+// sees each step of the key's way first.
+class ActivationThief : public QObject
+{
+public:
+    explicit ActivationThief(QObject* at) : m_at(at) { qApp->installEventFilter(this); }
+    ~ActivationThief() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_at && event->type() == QEvent::KeyPress)
+            QApplication::setActiveWindow(nullptr);
+        return false;
+    }
+
+private:
+    QObject* m_at;
+};
+
+} // namespace
+
+// F1 in a cell searches; the key then travels on up to the window. If the focus is empty on the way (X11 while the
+// failure box or the description window closes), the window must not take it for a second key.
+void VinEntryTest::f1SearchesOnceWhileTheFocusIsAway()
+{
+    RunningFrame run;
+    run.setCells(QStringLiteral("ZZZ21099043456789"));
+    run.window().focusCell(5);
+    ActivationThief thief(run.window().Panel2);
+
+    run.key(Qt::Key_F1);
+    QTest::qWait(50);
+
+    QCOMPARE(run.failureMessages(), 1);
+    QCOMPARE(Journal::open(run.dir().path(), std::nullopt).entries().size(), size_t(2)); // the start mark and one
+}
+
 void VinEntryTest::storedVinLoadsQuietly()
 {
     TestDir dir;

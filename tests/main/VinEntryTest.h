@@ -17,6 +17,11 @@ private slots:
     void pasteIsTypedThroughTheChain_data();
     void pasteIsTypedThroughTheChain();
     void deleteAfterCell17SearchesAgain();
+    void keysThatTypeNothing_data();
+    void keysThatTypeNothing();
+    void characterAfterHomeOrEnd_data();
+    void characterAfterHomeOrEnd();
+    void f1SearchesOnceWhileTheFocusIsAway();
     void storedVinLoadsQuietly();
     void f1WithPanelHiddenDoesNothing();
     void f1InCellSearches();

@@ -1,4 +1,5 @@
 #include "TempTables.h"
+#include "support/CaptionFit.h"
 
 #include "engine/LangCode.h"
 #include "lang/LangTable.h"
@@ -242,6 +243,28 @@ private slots:
         QCOMPARE(frame.family(QStringLiteral("DBEdit1")), QStringLiteral("Liberation Serif"));
     }
 
+    void captionsFitInEveryLanguage_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::newRow("designed") << QList<int>{};
+        QTest::newRow("F7 Spanish") << QList<int>{Qt::Key_F7};
+        QTest::newRow("F8 Portuguese") << QList<int>{Qt::Key_F8};
+        QTest::newRow("F11 Russian") << QList<int>{Qt::Key_F7, Qt::Key_F11};
+        QTest::newRow("F12 English") << QList<int>{Qt::Key_F12};
+    }
+
+    void captionsFitInEveryLanguage()
+    {
+        QFETCH(QList<int>, keys);
+        Frame frame;
+        frame.open();
+        for (const int key : keys) {
+            frame.press(Qt::Key(key));
+        }
+        const QStringList cut = test::captionsThatDoNotFit(&frame.window);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+    }
+
     void otherKeysDoNothing_data()
     {
         QTest::addColumn<int>("key");
@@ -352,9 +375,12 @@ private slots:
                 QCOMPARE(button->isEnabled(), b - 3 == on);
             }
         }
-        // The report buttons are not among them.
-        QVERIFY(window.SpeedButton[0]->isEnabled());
-        QVERIFY(window.SpeedButton[1]->isEnabled());
+        // The report buttons are not among them: no report can be opened yet, so they stay disabled.
+        std::array<bool, DescriptionWindow::PictureButtonCount> all{};
+        all.fill(true);
+        window.setPictureButtonsEnabled(all);
+        QVERIFY(!window.SpeedButton[0]->isEnabled());
+        QVERIFY(!window.SpeedButton[1]->isEnabled());
 
         // A disabled button must look disabled: its caption is not drawn in the enabled blue.
         window.setPictureButtonsEnabled({});
