@@ -1,6 +1,7 @@
 #include "cli/AdminCommands.h"
 #include "cli/CliContext.h"
 #include "cli/IdentifyCommand.h"
+#include "karolix/Version.h"
 #include "store/StoreError.h"
 #include "store/TablePassword.h"
 

@@ -1,6 +1,7 @@
 #include "LangTable.h"
 
 #include "engine/LangCode.h"
+#include "karolix/Version.h"
 
 #include <array>
 
@@ -31,8 +32,8 @@ constexpr std::array kRows{
 
     // About box.
     Row{W::AboutBox, u"Caption", "", "О программе", "About Karolix", "About Karolix", "About Karolix"},
-    Row{W::AboutBox, u"Label4", "Версия 1.07.03.05", "Версия 1.07.03.05", "Version 1.07.03.05",
-        "Version 1.07.03.05", "Version 1.07.03.05"},
+    Row{W::AboutBox, u"Label4", "Версия " KAROLIX_VERSION_SHOWN, "Версия " KAROLIX_VERSION_SHOWN,
+        "Version " KAROLIX_VERSION_SHOWN, "Version " KAROLIX_VERSION_SHOWN, "Version " KAROLIX_VERSION_SHOWN},
 
     // Description window.
     Row{W::DescriptionWindow, u"Caption", "Описание автомобиля", "Karolix", "Karolix", "Karolix", "Karolix"},
@@ -130,8 +131,9 @@ constexpr std::array kRows{
         "Numero de motor - localización", "Número de motor - localização", "Engine No. location"},
 
     // The product title with its version; the main window's designed caption.
-    Row{W::Product, u"ProductTitle", "Karolix (Версия 1.07.03.05)", "Karolix (Версия 1.07.03.05)",
-        "Karolix (Version 1.07.03.05)", "Karolix (Version 1.07.03.05)", "Karolix (Version 1.07.03.05)"},
+    Row{W::Product, u"ProductTitle", "Karolix (Версия " KAROLIX_VERSION_SHOWN ")",
+        "Karolix (Версия " KAROLIX_VERSION_SHOWN ")", "Karolix (Version " KAROLIX_VERSION_SHOWN ")",
+        "Karolix (Version " KAROLIX_VERSION_SHOWN ")", "Karolix (Version " KAROLIX_VERSION_SHOWN ")"},
 };
 // clang-format on
 

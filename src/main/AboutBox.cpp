@@ -1,5 +1,6 @@
 #include "main/AboutBox.h"
 
+#include "karolix/Version.h"
 #include "main/Artwork.h"
 #include "main/Fonts.h"
 #include "widgets/CaptionFit.h"
@@ -59,7 +60,7 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent)
     ProductName->setAlignment(Qt::AlignCenter);
 
     Label4 = named<QLabel>(Panel1, "Label4");
-    Label4->setText(QStringLiteral("Версия 1.07.03.05"));
+    Label4->setText(QStringLiteral("Версия " KAROLIX_VERSION_SHOWN));
     Label4->setFont(Fonts::serif(13, true, true));
     Label4->setAlignment(Qt::AlignCenter);
     Label4->setWordWrap(true);

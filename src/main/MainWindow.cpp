@@ -2,6 +2,7 @@
 
 #include "engine/LangCode.h"
 #include "engine/VinKeys.h"
+#include "karolix/Version.h"
 #include "main/AboutBox.h"
 #include "main/Artwork.h"
 #include "main/Fonts.h"
@@ -98,7 +99,7 @@ QToolButton* commandButton(QWidget* parent, const char* name, const QString& cap
 MainWindow::MainWindow(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("TForm1"));
-    setWindowTitle(QStringLiteral("Karolix (Версия 1.07.03.05)"));
+    setWindowTitle(QStringLiteral("Karolix (Версия " KAROLIX_VERSION_SHOWN ")"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(604, 379);
