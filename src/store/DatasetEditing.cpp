@@ -58,10 +58,7 @@ void Dataset::insert()
 
 void Dataset::setField(const QString& field, const QVariant& value)
 {
-    const int place = m_table.fieldIndex(field);
-    if (place < 0)
-        m_table.field(field);
-    setFieldAt(place, value);
+    setFieldAt(m_table.requireFieldIndex(field), value);
 }
 
 void Dataset::setFieldAt(int place, const QVariant& value)

@@ -157,12 +157,17 @@ int TableDef::fieldIndex(const QString& name) const
     return -1;
 }
 
-const FieldDef& TableDef::field(const QString& name) const
+int TableDef::requireFieldIndex(const QString& name) const
 {
     const int i = fieldIndex(name);
     if (i < 0)
         throw StoreError(StoreError::Kind::Usage, QStringLiteral("no field %1 in %2").arg(name, fileName), fileName);
-    return fields[static_cast<size_t>(i)];
+    return i;
+}
+
+const FieldDef& TableDef::field(const QString& name) const
+{
+    return fields[static_cast<size_t>(requireFieldIndex(name))];
 }
 
 const std::vector<TableDef>& TableSchema::tables()

@@ -40,6 +40,7 @@ struct TableDef
     bool singleRecord = false; // the input and result tables hold one record for the life of the database
 
     int fieldIndex(const QString& name) const;  // -1 when there is no such field
+    int requireFieldIndex(const QString& name) const;  // throws StoreError (Usage) for an unknown name
     const FieldDef& field(const QString& name) const;  // throws StoreError (Usage) for an unknown name
 };
 
