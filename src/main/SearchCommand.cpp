@@ -29,9 +29,9 @@ QString field(int k)
     return QStringLiteral("C%1").arg(k);
 }
 
-Dataset* requireTable(DataModule* module, int number)
+Dataset* requireTable(DataModule* module, TableId id)
 {
-    Dataset* table = module ? module->table(number) : nullptr;
+    Dataset* table = module ? module->table(id) : nullptr;
     if (!table || !table->isActive())
         throw StoreError(StoreError::Kind::Usage,
                          QStringLiteral("The tables are not open; close the program and start it in the folder "
@@ -47,8 +47,8 @@ void SearchCommand::run()
     DescriptionWindow* description = m_frame.descriptionWindow();
     DataModule* module = m_frame.dataModule();
     try {
-        Dataset* input = requireTable(module, 4);
-        Dataset* result = requireTable(module, 5);
+        Dataset* input = requireTable(module, TableId::Input);
+        Dataset* result = requireTable(module, TableId::Result);
         Q_UNUSED(result);
 
         module->setPasswordsFiltered(true);
@@ -67,7 +67,7 @@ void SearchCommand::run()
         Options options;
         options.langCode = window->langCode();
         options.sortByName =
-            requireTable(module, 1)->indexFieldNames().compare(QStringLiteral("Firma"), Qt::CaseInsensitive) == 0;
+            requireTable(module, TableId::Manufacturers)->indexFieldNames().compare(QStringLiteral("Firma"), Qt::CaseInsensitive) == 0;
         m_outcome = identify(module->referenceSet(), cells, options);
 
         writeResult(m_outcome.result);
@@ -113,7 +113,7 @@ void SearchCommand::run()
 
 void SearchCommand::writeResult(const ResultRecord& r)
 {
-    Dataset* result = m_frame.dataModule()->table(5);
+    Dataset* result = m_frame.dataModule()->table(TableId::Result);
     result->edit();
     const std::pair<const char*, const QString*> texts[] = {
         {"Nation", &r.Nation}, {"Factory", &r.Factory}, {"Model", &r.Model}, {"Year", &r.Year},     {"Plant", &r.Plant},
@@ -138,8 +138,8 @@ void SearchCommand::setPictureButtons()
 void SearchCommand::WriteLookupEntry()
 {
     DataModule* module = m_frame.dataModule();
-    Dataset* input = requireTable(module, 4);
-    Dataset* journal = requireTable(module, 17);
+    Dataset* input = requireTable(module, TableId::Input);
+    Dataset* journal = requireTable(module, TableId::Journal);
     journal->insert();
     journal->setField(QStringLiteral("Date"), QDate::currentDate());
     journal->setField(QStringLiteral("Time"), QTime::currentTime());

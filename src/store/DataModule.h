@@ -55,8 +55,10 @@ public:
     // cells C1 .. C17 of the input table, posted.
     void journalLookup();
 
-    Dataset* table(int number) const;  // 1..17; nullptr outside
+    Dataset* table(TableId id) const { return tableAt(tableNumber(id)); }
     Dataset* table(const QString& component) const;
+    // Numbered access, going away once the main window names its tables.
+    Dataset* table(int number) const { return tableAt(number); }
 
     // The passwords filter: a record passes when its Password holds a value equal to OperatorPassword.
     bool Table16FilterRecord(const Dataset::RecordView& record) const;
@@ -84,6 +86,7 @@ signals:
     void inputTrackingChanged(bool on);
 
 private:
+    Dataset* tableAt(int number) const;  // 1..17; nullptr outside
     void openTables();
     void closeTables();
     void appendMark(const QStringList& cells);

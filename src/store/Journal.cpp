@@ -88,7 +88,7 @@ Journal Journal::open(const QString& dir, const std::optional<QString>& password
     waited.start();
     for (;;) {
         try {
-            return Journal(TableFiles::openTable(dir, 17, password, busyTimeoutMs));
+            return Journal(TableFiles::openTable(dir, tableNumber(TableId::Journal), password, busyTimeoutMs));
         } catch (const StoreError& e) {
             if (e.kind() != StoreError::Kind::Locked || waited.elapsed() + busyTimeoutMs > RetryForMs)
                 throw;
@@ -105,7 +105,7 @@ void Journal::append(const std::vector<JournalEntry>& entries)
 {
     if (entries.empty())
         return;
-    const QString table = TableSchema::table(17).sqlTable;
+    const QString table = TableSchema::table(TableId::Journal).sqlTable;
     QStringList columns{QStringLiteral("\"Date\""), QStringLiteral("\"Time\""), QStringLiteral("\"Password\"")};
     QStringList marks{QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("?")};
     for (int k = 1; k <= 17; ++k) {
@@ -154,7 +154,7 @@ std::vector<JournalEntry> Journal::entries()
     for (int k = 1; k <= 17; ++k)
         columns << QStringLiteral("\"C%1\"").arg(k);
     Statement st(m_db, QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
-                           .arg(columns.join(QStringLiteral(", ")), TableSchema::table(17).sqlTable));
+                           .arg(columns.join(QStringLiteral(", ")), TableSchema::table(TableId::Journal).sqlTable));
     std::vector<JournalEntry> all;
     while (st.step()) {
         JournalEntry e;

@@ -209,7 +209,7 @@ QStringList TableSchema::createStatements(const TableDef& table)
                .arg(FormatVersion)
                .arg(table.component);
     sql << QStringLiteral("CREATE TABLE %1 (%2)").arg(table.sqlTable, columns.join(QStringLiteral(", ")));
-    if (table.number == 1) {
+    if (table.number == tableNumber(TableId::Manufacturers)) {
         sql << QStringLiteral("CREATE INDEX index_firma ON %1 (Firma COLLATE NOCASE)").arg(table.sqlTable);
     } else if (!table.indexFieldNames.isEmpty()) {
         QStringList fields = table.indexFieldNames.split(QLatin1Char(';'));

@@ -17,6 +17,34 @@ enum class FieldType {
     Time      // stored as 'HH:MM:SS'
 };
 
+// The seventeen tables by what they hold, valued as their numbers in Table1 .. Table17. A picture table is named
+// after the picture section it holds (its field P<n>), which is not its place: Table6 holds section 1 and Table11
+// section 0.
+enum class TableId {
+    Manufacturers = 1,
+    Classes,
+    Codes,
+    Input,
+    Result,
+    Pic1,
+    Pic2,
+    Pic3,
+    Pic4,
+    Pic5,
+    Pic0,
+    Pic6,
+    Pic7,
+    Pic8,
+    Pic9,
+    Passwords,
+    Journal
+};
+
+constexpr int tableNumber(TableId id)
+{
+    return static_cast<int>(id);
+}
+
 struct FieldDef
 {
     QString name;
@@ -56,6 +84,7 @@ public:
 
     static const std::vector<TableDef>& tables();
     static const TableDef& table(int number);             // 1..17; throws StoreError (Usage) otherwise
+    static const TableDef& table(TableId id) { return table(tableNumber(id)); }
     static const TableDef* find(const QString& component);  // nullptr when unknown
 
     // Statements that create the data table, its indexes and the metadata of one empty file.

@@ -214,7 +214,7 @@ TEST_F(TableFilesLocked, AWriterWaitsForALockToBeReleased)
     Database holder = rawConnection(17);
     // Default busy timeout of several seconds; the journal dataset is opened before the lock is taken.
     auto db = std::make_shared<Database>(TableFiles::openTable(dir(), 17, std::nullopt));
-    Dataset journal(db, TableSchema::table(17), TableSchema::table(17).sqlTable);
+    Dataset journal(db, TableSchema::table(TableId::Journal), TableSchema::table(TableId::Journal).sqlTable);
     journal.open();
     holder.exec("BEGIN EXCLUSIVE");
     std::thread release([&holder] {
