@@ -172,9 +172,8 @@ private:
     const std::vector<QVariant>& rowValues(size_t row) const;
     std::vector<int> indexPlaces() const;
     QVariant columnValue(const Statement& st, int column, int place) const;
-    void beginWrite(bool& outermost, const char* savepoint);
-    void endWrite(bool outermost, const char* savepoint);
-    void abortWrite(bool outermost, const char* savepoint, bool reload);
+    // Runs a delete in one write; when it fails, the cursors over the undone rows are read again.
+    void runDelete(const char* savepoint, const std::function<void()>& work);
     qint64 insertRow(const std::vector<QVariant>& values);
     void updateRow(qint64 rowid, const std::vector<QVariant>& values);
 

@@ -257,13 +257,13 @@ TEST_F(ReferenceTransaction, ChangesToTheThreeFilesCommitOrRollBackTogether)
     };
     {
         ReferenceConnection ref = TableFiles::openReference(dir(), std::nullopt);
-        ReferenceConnection::Transaction tx(ref);
+        WriteTransaction tx(ref.database());
         insertAll(ref);
     }  // dropped without commit
     EXPECT_EQ(counts(), (std::vector<qint64>{0, 0, 0}));
     {
         ReferenceConnection ref = TableFiles::openReference(dir(), std::nullopt);
-        ReferenceConnection::Transaction tx(ref);
+        WriteTransaction tx(ref.database());
         insertAll(ref);
         tx.commit();
     }
