@@ -11,8 +11,6 @@
 #include "widgets/Beeper.h"
 #include "widgets/Messages.h"
 
-#include <QDate>
-#include <QTime>
 #include <QTimer>
 
 namespace karolix {
@@ -88,14 +86,14 @@ void SearchCommand::run()
                     (description->commentColor() == kRed ? 1 : 0) + (description->checkColor() == kRed ? 2 : 0);
             }
             if (m_outcome.journal)
-                WriteLookupEntry();
+                module->journalLookup();
             if (m_warningBits != 0)
                 window->Timer2->start();
             if (description)
                 description->showModal();
         } else {
             if (m_outcome.journal)
-                WriteLookupEntry();
+                module->journalLookup();
             for (int i = 0; i < m_outcome.beeps; ++i)
                 Beeper::beep();
             Messages::information(window, failedLookupMessage(window->langCode()));
@@ -133,20 +131,6 @@ void SearchCommand::setPictureButtons()
     // picture is held, and every button is disabled.
     if (DescriptionWindow* description = m_frame.descriptionWindow())
         description->setPictureButtonsEnabled({});
-}
-
-void SearchCommand::WriteLookupEntry()
-{
-    DataModule* module = m_frame.dataModule();
-    Dataset* input = requireTable(module, TableId::Input);
-    Dataset* journal = requireTable(module, TableId::Journal);
-    journal->insert();
-    journal->setField(QStringLiteral("Date"), QDate::currentDate());
-    journal->setField(QStringLiteral("Time"), QTime::currentTime());
-    journal->setField(QStringLiteral("Password"), module->operatorPassword());
-    for (int k = 1; k <= 17; ++k)
-        journal->setField(field(k), input->asString(field(k)));
-    journal->post();
 }
 
 void SearchCommand::blink()

@@ -25,9 +25,6 @@ public:
     const QString& serialChars() const { return m_serialChars; }
     const Outcome& lastOutcome() const { return m_outcome; }
 
-    // Appends the journal entry of a lookup: date, time, OperatorPassword and the seventeen input cells.
-    void WriteLookupEntry();
-
 private:
     void writeResult(const ResultRecord& result);
     void setPictureButtons();

@@ -6,7 +6,6 @@
 #include "store/TablePassword.h"
 #include "store/TableSchema.h"
 
-#include <QDateTime>
 #include <QDir>
 
 namespace karolix {
@@ -71,6 +70,8 @@ void DataModule::openTables()
     m_referenceDirty = true;
     for (int n = tableNumber(TableId::Input); n <= TableSchema::TableCount; ++n) {
         auto db = std::make_shared<Database>(TableFiles::openTable(m_programDir, n, password, m_busyTimeoutMs));
+        if (n == tableNumber(TableId::Journal))
+            m_journal.emplace(db);
         tableAt(n)->setConnection(std::move(db), TableSchema::table(n).sqlTable);
         tableAt(n)->open();
     }
@@ -81,28 +82,21 @@ void DataModule::create()
     openTables();
     if (m_windowHook)
         m_windowHook();
-    appendMark({QStringLiteral("B"), QStringLiteral("E"), QStringLiteral("G"), QStringLiteral("I"),
-                QStringLiteral("N")});
+    appendJournal(JournalEntry::startMark(m_operatorPassword));
     m_inputTracking = true;
     emit inputTrackingChanged(true);
 }
 
-void DataModule::appendMark(const QStringList& cells)
+void DataModule::appendJournal(const JournalEntry& entry)
 {
     Dataset* journal = table(TableId::Journal);
-    const QDateTime now = QDateTime::currentDateTime();
-    journal->insert();
-    try {
-        journal->setField(QStringLiteral("Date"), now.date());
-        journal->setField(QStringLiteral("Time"), now.time());
-        journal->setField(QStringLiteral("Password"), m_operatorPassword);
-        for (qsizetype i = 0; i < cells.size(); ++i)
-            journal->setField(QStringLiteral("C%1").arg(i + 1), cells[i]);
-        journal->post();
-    } catch (...) {
-        journal->cancel();
-        throw;
+    if (!m_journal || !journal->isActive()) {
+        const QString& file = TableSchema::table(TableId::Journal).fileName;
+        throw StoreError(StoreError::Kind::Usage,
+                         QStringLiteral("the journal table %1 is not open; nothing more is journalled").arg(file),
+                         file);
     }
+    journal->appended(m_journal->append(entry));
 }
 
 void DataModule::journalLookup()
@@ -111,18 +105,13 @@ void DataModule::journalLookup()
     QStringList cells;
     for (int k = 1; k <= 17; ++k)
         cells << input->asString(QStringLiteral("C%1").arg(k));
-    appendMark(cells);
+    appendJournal(JournalEntry::lookup(cells, m_operatorPassword));
 }
 
 void DataModule::destroy()
 {
     try {
-        if (!table(TableId::Journal)->isActive())
-            throw StoreError(StoreError::Kind::Usage,
-                             QStringLiteral("the journal table %1 is not open; the end of the run is not journalled")
-                                 .arg(TableSchema::table(TableId::Journal).fileName),
-                             TableSchema::table(TableId::Journal).fileName);
-        appendMark({QStringLiteral("E"), QStringLiteral("N"), QStringLiteral("D")});
+        appendJournal(JournalEntry::endMark(m_operatorPassword));
         for (TableId id : {TableId::Codes, TableId::Classes, TableId::Manufacturers, TableId::Input, TableId::Result,
                            TableId::Pic1, TableId::Pic2, TableId::Pic3, TableId::Pic4, TableId::Pic5, TableId::Pic0,
                            TableId::Pic6, TableId::Pic7})
@@ -143,6 +132,7 @@ void DataModule::closeTables()
         t->close();
         t->setConnection(nullptr, QString());
     }
+    m_journal.reset();
     m_reference = ReferenceConnection();
 }
 

@@ -110,6 +110,10 @@ public:
     // (cascades), that work runs for each record as remove() would run it.
     void removeAll();
     void refresh();
+    // A record appended to the table outside this cursor, on its connection (the journal's writer): it joins the
+    // range and becomes current, as a posted insert does. Only where its place is not simply last (an order, a
+    // filter, a master) is the range read again.
+    void appended(qint64 rowid);
     // Posts an edit in progress (the state the cursor must be in before it moves).
     void checkBrowseMode();
 

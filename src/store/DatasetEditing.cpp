@@ -267,6 +267,21 @@ void Dataset::removeAll()
     positionChanged();
 }
 
+void Dataset::appended(qint64 rowid)
+{
+    requireActive("append");
+    checkBrowseMode();
+    if (!m_indexFields.isEmpty() || (m_filtered && m_filter) || m_master) {
+        loadRange(rowid, std::max(m_current, 0));
+    } else {
+        m_rows.push_back(Row{rowid, {}, {}});
+        m_current = static_cast<int>(m_rows.size()) - 1;
+    }
+    m_bof = m_eof = m_rows.empty();
+    emit modified();
+    positionChanged();
+}
+
 void Dataset::refresh()
 {
     requireActive("refresh");

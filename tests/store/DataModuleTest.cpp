@@ -360,6 +360,22 @@ TEST_F(JournalTable, ALookupEntryHoldsTheInputCells)
     EXPECT_EQ(t(17).rowValue(0, "C1"), QVariant("B"));
 }
 
+TEST_F(JournalTable, AnEntryJoinsTheOpenJournalWithoutItsRangeBeingReadAgain)
+{
+    Dataset& journal = t(17);
+    Journal::open(dir(), std::nullopt).append(JournalEntry::lookup({"W"}, ""));  // another program, unseen so far
+    t(4).setField("C1", "X");
+    t(4).post();
+    m_module->journalLookup();
+    // The range took our own entry alone: had it been read again, the other program's entry would show too.
+    EXPECT_EQ(journal.recordCount(), 2);
+    EXPECT_EQ(journal.recNo(), 1);
+    EXPECT_EQ(journal.asString("C1"), "X");
+    journal.refresh();
+    EXPECT_EQ(journal.recordCount(), 3);
+    EXPECT_EQ(journal.rowValue(1, "C1"), QVariant("W"));
+}
+
 TEST_F(JournalTable, ClearingDeletesEveryEntryAndLaterEntriesAreTheOnlyOnes)
 {
     Dataset& journal = t(17);
