@@ -47,7 +47,6 @@ void SearchCommand::run()
     try {
         Dataset* input = requireTable(module, TableId::Input);
         Dataset* result = requireTable(module, TableId::Result);
-        Q_UNUSED(result);
 
         module->setPasswordsFiltered(true);
 
@@ -60,41 +59,39 @@ void SearchCommand::run()
         Cells cells;
         for (int k = 1; k <= 17; ++k)
             cells[static_cast<size_t>(k - 1)] = input->asString(field(k));
-        m_serialChars = karolix::serialChars(cells);
 
         Options options;
         options.langCode = window->langCode();
-        options.sortByName =
-            requireTable(module, TableId::Manufacturers)->indexFieldNames().compare(QStringLiteral("Firma"), Qt::CaseInsensitive) == 0;
-        m_outcome = identify(module->referenceSet(), cells, options);
+        const QString manufacturerOrder = requireTable(module, TableId::Manufacturers)->indexFieldNames();
+        options.sortByName = manufacturerOrder.compare(QStringLiteral("Firma"), Qt::CaseInsensitive) == 0;
+        const Outcome outcome = identify(module->referenceSet(), cells, options);
 
-        writeResult(m_outcome.result);
-        module->positionReference(m_outcome.stop);
+        writeResult(*result, outcome.result);
+        module->positionReference(outcome.stop);
         if (description) {
-            if (m_outcome.commentRed)
+            if (outcome.commentRed)
                 description->setCommentColor(kRed);
-            if (m_outcome.checkRed)
+            if (outcome.checkRed)
                 description->setCheckColor(kRed);
         }
 
-        if (m_outcome.identified) {
-            for (int i = 0; i < m_outcome.beeps; ++i)
+        if (outcome.identified) {
+            for (int i = 0; i < outcome.beeps; ++i)
                 Beeper::beep();
             setPictureButtons();
-            if (description) {
-                m_warningBits =
-                    (description->commentColor() == kRed ? 1 : 0) + (description->checkColor() == kRed ? 2 : 0);
-            }
-            if (m_outcome.journal)
+            // Without the description window there is nothing to blink.
+            if (description)
+                m_warningBits = outcome.warningBits;
+            if (outcome.journal)
                 module->journalLookup();
             if (m_warningBits != 0)
                 window->Timer2->start();
             if (description)
                 description->showModal();
         } else {
-            if (m_outcome.journal)
+            if (outcome.journal)
                 module->journalLookup();
-            for (int i = 0; i < m_outcome.beeps; ++i)
+            for (int i = 0; i < outcome.beeps; ++i)
                 Beeper::beep();
             Messages::information(window, failedLookupMessage(window->langCode()));
         }
@@ -109,20 +106,19 @@ void SearchCommand::run()
     window->activateWindow();
 }
 
-void SearchCommand::writeResult(const ResultRecord& r)
+void SearchCommand::writeResult(Dataset& result, const ResultRecord& r)
 {
-    Dataset* result = m_frame.dataModule()->table(TableId::Result);
-    result->edit();
+    result.edit();
     const std::pair<const char*, const QString*> texts[] = {
         {"Nation", &r.Nation}, {"Factory", &r.Factory}, {"Model", &r.Model}, {"Year", &r.Year},     {"Plant", &r.Plant},
         {"Body", &r.Body},     {"Engine", &r.Engine},   {"Box", &r.Box},     {"Number", &r.Number}, {"Check", &r.Check},
     };
     for (const auto& [name, value] : texts)
-        result->setField(QString::fromLatin1(name), *value);
-    result->setField(QStringLiteral("Comment"), r.Comment.join(QLatin1Char('\n')));
+        result.setField(QString::fromLatin1(name), *value);
+    result.setField(QStringLiteral("Comment"), r.Comment.join(QLatin1Char('\n')));
     for (size_t d = 0; d < r.P.size(); ++d)
-        result->setField(QStringLiteral("P%1").arg(d), r.P[d] ? QVariant(*r.P[d]) : QVariant());
-    result->post();
+        result.setField(QStringLiteral("P%1").arg(d), r.P[d] ? QVariant(*r.P[d]) : QVariant());
+    result.post();
 }
 
 void SearchCommand::setPictureButtons()

@@ -384,11 +384,6 @@ void DescriptionWindow::applyTexts(quint16 code)
     }
 }
 
-void DescriptionWindow::setCommentRed(bool red)
-{
-    setCommentColor(red ? QColor(Qt::red) : QColor(Qt::black));
-}
-
 void DescriptionWindow::setCommentColor(const QColor& color)
 {
     setColours(MemoComment, color, QColor());

@@ -166,7 +166,6 @@ private:
     void loadRange(qint64 keepRowId, int fallbackIndex);
     void sortRows();
     std::vector<QVariant> linkValues() const;
-    QString whereClause(const QStringList& detailFields) const;
     void masterMoved(bool force);
     void notifyDetails(bool force);
     void reloadAfterFailure();

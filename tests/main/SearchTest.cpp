@@ -90,7 +90,6 @@ void SearchTest::outcomes()
     run.window().SpeedButton1Click();
 
     SearchCommand& search = *run.frame().search();
-    QCOMPARE(search.serialChars(), vin.mid(10));
     QCOMPARE(shown, identified ? 1 : 0);
     QCOMPARE(run.failureMessages(), identified ? 0 : 1);
     QCOMPARE(search.warningBits(), warningBits);
