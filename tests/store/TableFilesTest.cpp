@@ -270,5 +270,50 @@ TEST_F(ReferenceTransaction, ChangesToTheThreeFilesCommitOrRollBackTogether)
     EXPECT_EQ(counts(), (std::vector<qint64>{1, 1, 1}));
 }
 
+TEST_F(ReferenceTransaction, AWriteInsideAnotherFallsAloneButIsKeptOnlyWithTheWhole)
+{
+    ReferenceConnection ref = TableFiles::openReference(dir(), std::nullopt);
+    Database& db = ref.database();
+    auto add = [&db](const char* firma) {
+        Statement(db, "INSERT INTO main.manufacturers (Firma) VALUES (?)").bind(1, firma).run();
+    };
+    auto firms = [&db] {
+        QStringList names;
+        Statement st(db, "SELECT Firma FROM main.manufacturers ORDER BY Kod");
+        while (st.step())
+            names << st.text(0);
+        return names;
+    };
+    {
+        WriteTransaction outer(db);
+        EXPECT_TRUE(outer.isOutermost());
+        add("kept");
+        {
+            WriteTransaction inner(db);
+            EXPECT_FALSE(inner.isOutermost());
+            add("dropped");
+        }
+        {
+            WriteTransaction inner(db);
+            add("released");
+            inner.commit();
+        }
+        EXPECT_TRUE(db.inTransaction());
+        outer.commit();
+    }
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(firms(), (QStringList{"kept", "released"}));
+    {
+        WriteTransaction outer(db);
+        {
+            WriteTransaction inner(db);
+            add("lost with the whole");
+            inner.commit();
+        }
+    }
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(firms(), (QStringList{"kept", "released"}));
+}
+
 } // namespace
 } // namespace karolix::test
