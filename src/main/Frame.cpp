@@ -98,8 +98,9 @@ void Frame::start()
             created(m_form3.get());
             m_form3->setLanguageHandler([this](quint16 code) { ApplyLanguage(code); });
             m_form3->setBlinkTimer(m_mainWindow->Timer2);
-            if (m_dataModule && m_dataModule->table(5) && m_dataModule->table(5)->isActive())
-                m_form3->bindTables(m_dataModule->table(4), m_dataModule->table(5));
+            Dataset* result = m_dataModule ? m_dataModule->table(TableId::Result) : nullptr;
+            if (result && result->isActive())
+                m_form3->bindTables(m_dataModule->table(TableId::Input), result);
         });
         setBar(60);
         guarded([&] {
@@ -139,7 +140,7 @@ void Frame::createDataModule()
         MainWindow* window = m_mainWindow.get();
         DataModule* module = m_dataModule.get();
         m_dataModule->setWindowHook([window, module] {
-            window->bindCells(module->table(4));
+            window->bindCells(module->table(TableId::Input));
             window->makeReadyForInput();
         });
     };

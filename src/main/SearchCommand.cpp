@@ -11,8 +11,6 @@
 #include "widgets/Beeper.h"
 #include "widgets/Messages.h"
 
-#include <QDate>
-#include <QTime>
 #include <QTimer>
 
 namespace karolix {
@@ -29,9 +27,9 @@ QString field(int k)
     return QStringLiteral("C%1").arg(k);
 }
 
-Dataset* requireTable(DataModule* module, int number)
+Dataset* requireTable(DataModule* module, TableId id)
 {
-    Dataset* table = module ? module->table(number) : nullptr;
+    Dataset* table = module ? module->table(id) : nullptr;
     if (!table || !table->isActive())
         throw StoreError(StoreError::Kind::Usage,
                          QStringLiteral("The tables are not open; close the program and start it in the folder "
@@ -47,9 +45,8 @@ void SearchCommand::run()
     DescriptionWindow* description = m_frame.descriptionWindow();
     DataModule* module = m_frame.dataModule();
     try {
-        Dataset* input = requireTable(module, 4);
-        Dataset* result = requireTable(module, 5);
-        Q_UNUSED(result);
+        Dataset* input = requireTable(module, TableId::Input);
+        Dataset* result = requireTable(module, TableId::Result);
 
         module->setPasswordsFiltered(true);
 
@@ -62,41 +59,39 @@ void SearchCommand::run()
         Cells cells;
         for (int k = 1; k <= 17; ++k)
             cells[static_cast<size_t>(k - 1)] = input->asString(field(k));
-        m_serialChars = karolix::serialChars(cells);
 
         Options options;
         options.langCode = window->langCode();
-        options.sortByName =
-            requireTable(module, 1)->indexFieldNames().compare(QStringLiteral("Firma"), Qt::CaseInsensitive) == 0;
-        m_outcome = identify(module->referenceSet(), cells, options);
+        const QString manufacturerOrder = requireTable(module, TableId::Manufacturers)->indexFieldNames();
+        options.sortByName = manufacturerOrder.compare(QStringLiteral("Firma"), Qt::CaseInsensitive) == 0;
+        const Outcome outcome = identify(module->referenceSet(), cells, options);
 
-        writeResult(m_outcome.result);
-        module->positionReference(m_outcome.stop);
+        writeResult(*result, outcome.result);
+        module->positionReference(outcome.stop);
         if (description) {
-            if (m_outcome.commentRed)
+            if (outcome.commentRed)
                 description->setCommentColor(kRed);
-            if (m_outcome.checkRed)
+            if (outcome.checkRed)
                 description->setCheckColor(kRed);
         }
 
-        if (m_outcome.identified) {
-            for (int i = 0; i < m_outcome.beeps; ++i)
+        if (outcome.identified) {
+            for (int i = 0; i < outcome.beeps; ++i)
                 Beeper::beep();
             setPictureButtons();
-            if (description) {
-                m_warningBits =
-                    (description->commentColor() == kRed ? 1 : 0) + (description->checkColor() == kRed ? 2 : 0);
-            }
-            if (m_outcome.journal)
-                WriteLookupEntry();
+            // Without the description window there is nothing to blink.
+            if (description)
+                m_warningBits = outcome.warningBits;
+            if (outcome.journal)
+                module->journalLookup();
             if (m_warningBits != 0)
                 window->Timer2->start();
             if (description)
                 description->showModal();
         } else {
-            if (m_outcome.journal)
-                WriteLookupEntry();
-            for (int i = 0; i < m_outcome.beeps; ++i)
+            if (outcome.journal)
+                module->journalLookup();
+            for (int i = 0; i < outcome.beeps; ++i)
                 Beeper::beep();
             Messages::information(window, failedLookupMessage(window->langCode()));
         }
@@ -111,20 +106,19 @@ void SearchCommand::run()
     window->activateWindow();
 }
 
-void SearchCommand::writeResult(const ResultRecord& r)
+void SearchCommand::writeResult(Dataset& result, const ResultRecord& r)
 {
-    Dataset* result = m_frame.dataModule()->table(5);
-    result->edit();
+    result.edit();
     const std::pair<const char*, const QString*> texts[] = {
         {"Nation", &r.Nation}, {"Factory", &r.Factory}, {"Model", &r.Model}, {"Year", &r.Year},     {"Plant", &r.Plant},
         {"Body", &r.Body},     {"Engine", &r.Engine},   {"Box", &r.Box},     {"Number", &r.Number}, {"Check", &r.Check},
     };
     for (const auto& [name, value] : texts)
-        result->setField(QString::fromLatin1(name), *value);
-    result->setField(QStringLiteral("Comment"), r.Comment.join(QLatin1Char('\n')));
+        result.setField(QString::fromLatin1(name), *value);
+    result.setField(QStringLiteral("Comment"), r.Comment.join(QLatin1Char('\n')));
     for (size_t d = 0; d < r.P.size(); ++d)
-        result->setField(QStringLiteral("P%1").arg(d), r.P[d] ? QVariant(*r.P[d]) : QVariant());
-    result->post();
+        result.setField(QStringLiteral("P%1").arg(d), r.P[d] ? QVariant(*r.P[d]) : QVariant());
+    result.post();
 }
 
 void SearchCommand::setPictureButtons()
@@ -133,20 +127,6 @@ void SearchCommand::setPictureButtons()
     // picture is held, and every button is disabled.
     if (DescriptionWindow* description = m_frame.descriptionWindow())
         description->setPictureButtonsEnabled({});
-}
-
-void SearchCommand::WriteLookupEntry()
-{
-    DataModule* module = m_frame.dataModule();
-    Dataset* input = requireTable(module, 4);
-    Dataset* journal = requireTable(module, 17);
-    journal->insert();
-    journal->setField(QStringLiteral("Date"), QDate::currentDate());
-    journal->setField(QStringLiteral("Time"), QTime::currentTime());
-    journal->setField(QStringLiteral("Password"), module->operatorPassword());
-    for (int k = 1; k <= 17; ++k)
-        journal->setField(field(k), input->asString(field(k)));
-    journal->post();
 }
 
 void SearchCommand::blink()

@@ -2,10 +2,9 @@
 
 #include "engine/Identify.h"
 
-#include <QString>
-
 namespace karolix {
 
+class Dataset;
 class Frame;
 
 // The search command of the main window (SpeedButton1Click) and the blinking of the warning fields
@@ -22,20 +21,13 @@ public:
     void blink();
 
     int warningBits() const { return m_warningBits; }
-    const QString& serialChars() const { return m_serialChars; }
-    const Outcome& lastOutcome() const { return m_outcome; }
-
-    // Appends the journal entry of a lookup: date, time, OperatorPassword and the seventeen input cells.
-    void WriteLookupEntry();
 
 private:
-    void writeResult(const ResultRecord& result);
+    void writeResult(Dataset& result, const ResultRecord& record);
     void setPictureButtons();
 
     Frame& m_frame;
     int m_warningBits = 0;
-    QString m_serialChars;
-    Outcome m_outcome;
 };
 
 } // namespace karolix

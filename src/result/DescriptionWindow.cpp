@@ -389,11 +389,6 @@ void DescriptionWindow::applyTexts(quint16 code)
     fitCaptions(this);
 }
 
-void DescriptionWindow::setCommentRed(bool red)
-{
-    setCommentColor(red ? QColor(Qt::red) : QColor(Qt::black));
-}
-
 void DescriptionWindow::setCommentColor(const QColor& color)
 {
     setColours(MemoComment, color, QColor());

@@ -47,7 +47,6 @@ public:
     void applyLanguage(quint16 code);
 
     // The red marks and the blinking work on the text colours of MemoComment and DBEdit20.
-    void setCommentRed(bool red);
     void setCommentColor(const QColor& color);
     QColor commentColor() const;
     void setCheckColor(const QColor& color);

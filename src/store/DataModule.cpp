@@ -6,10 +6,16 @@
 #include "store/TablePassword.h"
 #include "store/TableSchema.h"
 
-#include <QDateTime>
 #include <QDir>
 
 namespace karolix {
+
+namespace {
+
+// The tables that share the reference connection and feed the snapshot.
+constexpr TableId ReferenceTables[] = {TableId::Manufacturers, TableId::Classes, TableId::Codes};
+
+} // namespace
 
 DataModule::DataModule(QObject* parent) : QObject(parent), m_programDir(QDir::currentPath())
 {
@@ -20,14 +26,16 @@ DataModule::DataModule(QObject* parent) : QObject(parent), m_programDir(QDir::cu
     for (int n = 1; n <= TableSchema::TableCount; ++n) {
         const TableDef& def = TableSchema::table(n);
         if (def.master)
-            table(n)->setMaster(table(def.master), def.masterFields, def.detailFields);
+            tableAt(n)->setMaster(tableAt(def.master), def.masterFields, def.detailFields);
     }
 
-    table(16)->setFilter([this](const Dataset::RecordView& record) { return Table16FilterRecord(record); });
-    table(1)->setBeforeDeleteHandler([this] { Table1BeforeDelete(); });
-    table(2)->setBeforeDeleteHandler([this] { Table2BeforeDelete(); });
-    for (int n = 1; n <= 3; ++n)
-        connect(table(n), &Dataset::modified, this, [this] { m_referenceDirty = true; });
+    table(TableId::Passwords)->setFilter([this](const Dataset::RecordView& record) {
+        return Table16FilterRecord(record);
+    });
+    table(TableId::Manufacturers)->setBeforeDeleteHandler([this] { Table1BeforeDelete(); });
+    table(TableId::Classes)->setBeforeDeleteHandler([this] { Table2BeforeDelete(); });
+    for (TableId id : ReferenceTables)
+        connect(table(id), &Dataset::modified, this, [this] { m_referenceDirty = true; });
 }
 
 DataModule::~DataModule()
@@ -35,7 +43,7 @@ DataModule::~DataModule()
     closeTables();
 }
 
-Dataset* DataModule::table(int number) const
+Dataset* DataModule::tableAt(int number) const
 {
     if (number < 1 || number > TableSchema::TableCount)
         return nullptr;
@@ -45,7 +53,7 @@ Dataset* DataModule::table(int number) const
 Dataset* DataModule::table(const QString& component) const
 {
     const TableDef* def = TableSchema::find(component);
-    return def ? table(def->number) : nullptr;
+    return def ? tableAt(def->number) : nullptr;
 }
 
 void DataModule::openTables()
@@ -55,15 +63,17 @@ void DataModule::openTables()
 
     // Step 4, masters before details. The reference files are checked together, as they share one connection.
     m_reference = TableFiles::openReference(m_programDir, password, m_busyTimeoutMs);
-    for (int n = 1; n <= 3; ++n) {
-        table(n)->setConnection(m_reference.shared(), ReferenceConnection::qualifiedTable(n));
-        table(n)->open();
+    for (TableId id : ReferenceTables) {
+        table(id)->setConnection(m_reference.shared(), ReferenceConnection::qualifiedTable(tableNumber(id)));
+        table(id)->open();
     }
     m_referenceDirty = true;
-    for (int n = 4; n <= TableSchema::TableCount; ++n) {
+    for (int n = tableNumber(TableId::Input); n <= TableSchema::TableCount; ++n) {
         auto db = std::make_shared<Database>(TableFiles::openTable(m_programDir, n, password, m_busyTimeoutMs));
-        table(n)->setConnection(std::move(db), TableSchema::table(n).sqlTable);
-        table(n)->open();
+        if (n == tableNumber(TableId::Journal))
+            m_journal.emplace(db);
+        tableAt(n)->setConnection(std::move(db), TableSchema::table(n).sqlTable);
+        tableAt(n)->open();
     }
 }
 
@@ -72,50 +82,40 @@ void DataModule::create()
     openTables();
     if (m_windowHook)
         m_windowHook();
-    appendMark({QStringLiteral("B"), QStringLiteral("E"), QStringLiteral("G"), QStringLiteral("I"),
-                QStringLiteral("N")});
+    appendJournal(JournalEntry::startMark(m_operatorPassword));
     m_inputTracking = true;
     emit inputTrackingChanged(true);
 }
 
-void DataModule::appendMark(const QStringList& cells)
+void DataModule::appendJournal(const JournalEntry& entry)
 {
-    Dataset* journal = table(17);
-    const QDateTime now = QDateTime::currentDateTime();
-    journal->insert();
-    try {
-        journal->setField(QStringLiteral("Date"), now.date());
-        journal->setField(QStringLiteral("Time"), now.time());
-        journal->setField(QStringLiteral("Password"), m_operatorPassword);
-        for (qsizetype i = 0; i < cells.size(); ++i)
-            journal->setField(QStringLiteral("C%1").arg(i + 1), cells[i]);
-        journal->post();
-    } catch (...) {
-        journal->cancel();
-        throw;
+    Dataset* journal = table(TableId::Journal);
+    if (!m_journal || !journal->isActive()) {
+        const QString& file = TableSchema::table(TableId::Journal).fileName;
+        throw StoreError(StoreError::Kind::Usage,
+                         QStringLiteral("the journal table %1 is not open; nothing more is journalled").arg(file),
+                         file);
     }
+    journal->appended(m_journal->append(entry));
 }
 
 void DataModule::journalLookup()
 {
-    Dataset* input = table(4);
+    Dataset* input = table(TableId::Input);
     QStringList cells;
     for (int k = 1; k <= 17; ++k)
         cells << input->asString(QStringLiteral("C%1").arg(k));
-    appendMark(cells);
+    appendJournal(JournalEntry::lookup(cells, m_operatorPassword));
 }
 
 void DataModule::destroy()
 {
     try {
-        if (!table(17)->isActive())
-            throw StoreError(StoreError::Kind::Usage,
-                             QStringLiteral("the journal table %1 is not open; the end of the run is not journalled")
-                                 .arg(TableSchema::table(17).fileName),
-                             TableSchema::table(17).fileName);
-        appendMark({QStringLiteral("E"), QStringLiteral("N"), QStringLiteral("D")});
-        for (int n : {3, 2, 1, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13})
-            table(n)->refresh();
+        appendJournal(JournalEntry::endMark(m_operatorPassword));
+        for (TableId id : {TableId::Codes, TableId::Classes, TableId::Manufacturers, TableId::Input, TableId::Result,
+                           TableId::Pic1, TableId::Pic2, TableId::Pic3, TableId::Pic4, TableId::Pic5, TableId::Pic0,
+                           TableId::Pic6, TableId::Pic7})
+            table(id)->refresh();
     } catch (...) {
         closeTables();
         throw;
@@ -126,12 +126,13 @@ void DataModule::destroy()
 void DataModule::closeTables()
 {
     for (int n = TableSchema::TableCount; n >= 1; --n) {
-        Dataset* t = table(n);
+        Dataset* t = tableAt(n);
         if (!t)
             continue;
         t->close();
         t->setConnection(nullptr, QString());
     }
+    m_journal.reset();
     m_reference = ReferenceConnection();
 }
 
@@ -146,13 +147,13 @@ bool DataModule::Table16FilterRecord(const Dataset::RecordView& record) const
 
 void DataModule::setPasswordsFiltered(bool on)
 {
-    table(16)->setFiltered(on);
+    table(TableId::Passwords)->setFiltered(on);
 }
 
 void DataModule::Table1BeforeDelete()
 {
-    Dataset* classes = table(2);
-    Dataset* codes = table(3);
+    Dataset* classes = table(TableId::Classes);
+    Dataset* codes = table(TableId::Codes);
     // Each pass must shrink the range; a delete that leaves the count unchanged would otherwise loop forever.
     while (classes->recordCount() > 0) {
         const int before = classes->recordCount();
@@ -174,7 +175,7 @@ void DataModule::Table1BeforeDelete()
 
 void DataModule::Table2BeforeDelete()
 {
-    Dataset* codes = table(3);
+    Dataset* codes = table(TableId::Codes);
     while (codes->recordCount() > 0) {
         const int before = codes->recordCount();
         codes->remove();
@@ -200,9 +201,9 @@ const ReferenceSet& DataModule::referenceSet()
     const bool elsewhere = m_reference.changedElsewhere();
     if (elsewhere) {
         // The datasets show the old rows; re-read them so positions taken from the new snapshot fit.
-        for (int n = 1; n <= 3; ++n)
-            if (table(n)->isActive())
-                table(n)->refresh();
+        for (TableId id : ReferenceTables)
+            if (table(id)->isActive())
+                table(id)->refresh();
     }
     if (elsewhere || m_referenceDirty)
         rebuildReferenceSet();
@@ -211,9 +212,9 @@ const ReferenceSet& DataModule::referenceSet()
 
 void DataModule::positionReference(const WalkPosition& position)
 {
-    Dataset* firms = table(1);
-    Dataset* classes = table(2);
-    Dataset* codes = table(3);
+    Dataset* firms = table(TableId::Manufacturers);
+    Dataset* classes = table(TableId::Classes);
+    Dataset* codes = table(TableId::Codes);
     const auto& manufacturers = m_referenceSet.manufacturers();
     if (position.manufacturer >= 0 && position.manufacturer < static_cast<int>(manufacturers.size())) {
         firms->locate(QStringLiteral("Kod"), manufacturers[static_cast<size_t>(position.manufacturer)].kod);

@@ -3,6 +3,7 @@
 #include "engine/Identify.h"
 #include "engine/ReferenceSet.h"
 #include "store/Dataset.h"
+#include "store/Journal.h"
 #include "store/ReferenceConnection.h"
 
 #include <QObject>
@@ -33,30 +34,29 @@ public:
     void setTablePassword(const std::optional<QString>& password) { m_password = password; m_passwordGiven = true; }
     // Written into every journal record and compared by the passwords filter; empty for the whole run.
     void setOperatorPassword(const QString& password) { m_operatorPassword = password; }
-    const QString& operatorPassword() const { return m_operatorPassword; }
     // Readies the main window for input; run after the tables are open and before the start mark.
     void setWindowHook(std::function<void()> hook) { m_windowHook = std::move(hook); }
     // Busy timeout of every connection (tests shorten it).
     void setBusyTimeout(int ms) { m_busyTimeoutMs = ms; }
 
-    // DataModule1Create: opens Table1 .. Table17 in order, runs the window hook, writes the start mark and sets
-    // InputTracking. Throws StoreError at the first failing step; the steps before it stay done.
+    // Opens Table1 .. Table17 in order, runs the window hook, writes the start mark and sets InputTracking.
+    // Throws StoreError at the first failing step; the steps before it stay done.
     void create();
-    void DataModule1Create() { create(); }
-    // DataModule1Destroy: writes the end mark, then refreshes Table3, Table2, Table1, Table4, Table5, Table6 ..
-    // Table10, Table11, Table12, Table13 (posting edits in progress) and closes every table. Throws at the first
-    // failing step; the tables are closed in any case.
+    // Writes the end mark, then refreshes Table3, Table2, Table1, Table4, Table5, Table6 .. Table10, Table11,
+    // Table12, Table13 (posting edits in progress) and closes every table. Throws at the first failing step; the
+    // tables are closed in any case.
     void destroy();
-    void DataModule1Destroy() { destroy(); }
 
     bool inputTracking() const { return m_inputTracking; }
 
-    // The journal entry of a lookup: a new record of Table17 with the date, the time, OperatorPassword and the
-    // cells C1 .. C17 of the input table, posted.
+    // The journal entry of a lookup: the date, the time, OperatorPassword and the cells C1 .. C17 of the input
+    // table, appended to Table17.
     void journalLookup();
 
-    Dataset* table(int number) const;  // 1..17; nullptr outside
+    Dataset* table(TableId id) const { return tableAt(tableNumber(id)); }
     Dataset* table(const QString& component) const;
+    // Numbered access, going away once the main window names its tables.
+    Dataset* table(int number) const { return tableAt(number); }
 
     // The passwords filter: a record passes when its Password holds a value equal to OperatorPassword.
     bool Table16FilterRecord(const Dataset::RecordView& record) const;
@@ -84,9 +84,12 @@ signals:
     void inputTrackingChanged(bool on);
 
 private:
+    Dataset* tableAt(int number) const;  // 1..17; nullptr outside
     void openTables();
     void closeTables();
-    void appendMark(const QStringList& cells);
+    // Appends through the journal dataset's own connection; the dataset takes the record without reading its
+    // whole range again (a journal of a hundred thousand entries would otherwise be re-read at every lookup).
+    void appendJournal(const JournalEntry& entry);
     void rebuildReferenceSet();
 
     QString m_programDir;
@@ -99,6 +102,7 @@ private:
 
     ReferenceConnection m_reference;
     std::array<Dataset*, 17> m_tables{};
+    std::optional<Journal> m_journal;  // on the journal dataset's connection while it is open
     ReferenceSet m_referenceSet;
     bool m_referenceDirty = true;
 };

@@ -14,10 +14,7 @@ QString Dataset::quoted(const QString& name)
 
 QVariant Dataset::RecordView::value(const QString& field) const
 {
-    const int i = m_table.fieldIndex(field);
-    if (i < 0)
-        m_table.field(field);  // throws the unknown-field error
-    return m_values[static_cast<size_t>(i)];
+    return m_values[static_cast<size_t>(m_table.requireFieldIndex(field))];
 }
 
 QString Dataset::RecordView::asString(const QString& field) const
@@ -232,9 +229,7 @@ const std::vector<QVariant>& Dataset::rowValues(size_t row) const
 
 QVariant Dataset::rowValue(int row, const QString& field) const
 {
-    const int place = m_table.fieldIndex(field);
-    if (place < 0)
-        m_table.field(field);
+    const int place = m_table.requireFieldIndex(field);
     if (!isActive() || row < 0 || row >= static_cast<int>(m_rows.size()))
         return {};
     return rowValues(static_cast<size_t>(row))[static_cast<size_t>(place)];
@@ -352,9 +347,7 @@ int Dataset::recNo() const
 bool Dataset::locate(const QString& field, const QVariant& value)
 {
     requireActive("search");
-    const int place = m_table.fieldIndex(field);
-    if (place < 0)
-        m_table.field(field);
+    const int place = m_table.requireFieldIndex(field);
     QVariant wanted;
     try {
         wanted = normalised(place, value);
@@ -412,10 +405,7 @@ QVariant Dataset::fieldAt(int place) const
 
 QVariant Dataset::value(const QString& field) const
 {
-    const int place = m_table.fieldIndex(field);
-    if (place < 0)
-        m_table.field(field);
-    return fieldAt(place);
+    return fieldAt(m_table.requireFieldIndex(field));
 }
 
 QString Dataset::asString(const QString& field) const
@@ -440,9 +430,7 @@ std::optional<qint64> Dataset::asInteger(const QString& field) const
 
 QByteArray Dataset::blob(const QString& field) const
 {
-    const int place = m_table.fieldIndex(field);
-    if (place < 0)
-        m_table.field(field);
+    const int place = m_table.requireFieldIndex(field);
     const auto index = static_cast<size_t>(place);
     if ((m_state == State::Edit || m_state == State::Insert) && (m_state == State::Insert || m_blobTouched[index]))
         return m_buffer[index].toByteArray();

@@ -110,6 +110,10 @@ public:
     // (cascades), that work runs for each record as remove() would run it.
     void removeAll();
     void refresh();
+    // A record appended to the table outside this cursor, on its connection (the journal's writer): it joins the
+    // range and becomes current, as a posted insert does. Only where its place is not simply last (an order, a
+    // filter, a master) is the range read again.
+    void appended(qint64 rowid);
     // Posts an edit in progress (the state the cursor must be in before it moves).
     void checkBrowseMode();
 
@@ -162,7 +166,6 @@ private:
     void loadRange(qint64 keepRowId, int fallbackIndex);
     void sortRows();
     std::vector<QVariant> linkValues() const;
-    QString whereClause(const QStringList& detailFields) const;
     void masterMoved(bool force);
     void notifyDetails(bool force);
     void reloadAfterFailure();
@@ -172,9 +175,8 @@ private:
     const std::vector<QVariant>& rowValues(size_t row) const;
     std::vector<int> indexPlaces() const;
     QVariant columnValue(const Statement& st, int column, int place) const;
-    void beginWrite(bool& outermost, const char* savepoint);
-    void endWrite(bool outermost, const char* savepoint);
-    void abortWrite(bool outermost, const char* savepoint, bool reload);
+    // Runs a delete in one write; when it fails, the cursors over the undone rows are read again.
+    void runDelete(const char* savepoint, const std::function<void()>& work);
     qint64 insertRow(const std::vector<QVariant>& values);
     void updateRow(qint64 rowid, const std::vector<QVariant>& values);
 

@@ -58,10 +58,7 @@ void Dataset::insert()
 
 void Dataset::setField(const QString& field, const QVariant& value)
 {
-    const int place = m_table.fieldIndex(field);
-    if (place < 0)
-        m_table.field(field);
-    setFieldAt(place, value);
+    setFieldAt(m_table.requireFieldIndex(field), value);
 }
 
 void Dataset::setFieldAt(int place, const QVariant& value)
@@ -133,10 +130,10 @@ void Dataset::post()
     Database& db = database();
     qint64 rowid = -1;
     // Under the write lock from the start: a plain statement that finds another writer committing would fail at
-    // once instead of waiting for it.
-    bool outermost = false;
-    beginWrite(outermost, "karolix_post");
-    try {
+    // once instead of waiting for it. A failed post leaves the record in editing with everything typed, so the
+    // operator can correct it and post again.
+    {
+        WriteTransaction write(db, "karolix_post");
         if (m_state == State::Edit) {
             rowid = currentRowId();
             updateRow(rowid, m_buffer);
@@ -154,11 +151,7 @@ void Dataset::post()
         } else {
             rowid = insertRow(m_buffer);
         }
-        endWrite(outermost, "karolix_post");
-    } catch (...) {
-        // The record stays in editing with everything typed, so the operator can correct it and post again.
-        abortWrite(outermost, "karolix_post", false);
-        throw;
+        write.commit();
     }
     const int fallback = std::max(m_current, 0);
     m_buffer.clear();
@@ -205,36 +198,21 @@ void Dataset::reloadAfterFailure()
     }
 }
 
-void Dataset::beginWrite(bool& outermost, const char* savepoint)
+void Dataset::runDelete(const char* savepoint, const std::function<void()>& work)
 {
-    // The outermost write takes the write lock at once (so it never fails on a lock half-way); one inside another
-    // transaction nests as a savepoint, and the whole stands or falls together.
-    Database& db = database();
-    outermost = !db.inTransaction();
-    db.exec(outermost ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT %1").arg(QLatin1String(savepoint)));
-}
-
-void Dataset::endWrite(bool outermost, const char* savepoint)
-{
-    database().exec(outermost ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE %1").arg(QLatin1String(savepoint)));
-}
-
-void Dataset::abortWrite(bool outermost, const char* savepoint, bool reload)
-{
-    Database& db = database();
+    bool outermost = false;
     try {
-        if (outermost) {
-            if (db.inTransaction())
-                db.exec(QStringLiteral("ROLLBACK"));
-        } else {
-            db.exec(QStringLiteral("ROLLBACK TO %1").arg(QLatin1String(savepoint)));
-            db.exec(QStringLiteral("RELEASE %1").arg(QLatin1String(savepoint)));
-        }
-    } catch (const StoreError&) {
-        // The error that caused the abort is the one reported.
+        WriteTransaction write(database(), savepoint);
+        outermost = write.isOutermost();
+        work();
+        write.commit();
+    } catch (...) {
+        // Cascades inside the delete moved other cursors over rows that are back now; only the outermost write
+        // knows the whole is undone.
+        if (outermost)
+            reloadAfterFailure();
+        throw;
     }
-    if (outermost && reload)
-        reloadAfterFailure();
 }
 
 void Dataset::remove()
@@ -247,20 +225,14 @@ void Dataset::remove()
                          QStringLiteral("cannot delete: %1 shows no record").arg(m_table.fileName), m_table.fileName);
     const qint64 rowid = currentRowId();
     const int index = m_current;
-    bool outermost = false;
-    beginWrite(outermost, "karolix_delete");
-    try {
+    runDelete("karolix_delete", [&] {
         emit beforeDelete();
         if (m_beforeDeleteHandler)
             m_beforeDeleteHandler();
         Statement st(database(), QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(m_sqlTable));
         st.bind(1, rowid);
         st.run();
-        endWrite(outermost, "karolix_delete");
-    } catch (...) {
-        abortWrite(outermost, "karolix_delete", true);
-        throw;
-    }
+    });
     loadRange(-1, index);
     m_bof = m_eof = m_rows.empty();
     emit modified();
@@ -274,9 +246,7 @@ void Dataset::removeAll()
         cancel();
     if (m_rows.empty())
         return;
-    bool outermost = false;
-    beginWrite(outermost, "karolix_delete_all");
-    try {
+    runDelete("karolix_delete_all", [&] {
         if (m_beforeDeleteHandler) {
             first();
             while (recordCount() > 0)
@@ -289,14 +259,25 @@ void Dataset::removeAll()
                 st.run();
             }
         }
-        endWrite(outermost, "karolix_delete_all");
-    } catch (...) {
-        abortWrite(outermost, "karolix_delete_all", true);
-        throw;
-    }
+    });
     loadRange(-1, 0);
     m_bof = true;
     m_eof = m_rows.empty();
+    emit modified();
+    positionChanged();
+}
+
+void Dataset::appended(qint64 rowid)
+{
+    requireActive("append");
+    checkBrowseMode();
+    if (!m_indexFields.isEmpty() || (m_filtered && m_filter) || m_master) {
+        loadRange(rowid, std::max(m_current, 0));
+    } else {
+        m_rows.push_back(Row{rowid, {}, {}});
+        m_current = static_cast<int>(m_rows.size()) - 1;
+    }
+    m_bof = m_eof = m_rows.empty();
     emit modified();
     positionChanged();
 }

@@ -76,7 +76,7 @@ JournalEntry JournalEntry::endMark(const QString& password, const QDateTime& whe
     return mark("END", password, when);
 }
 
-Journal::Journal(Database db) : m_db(std::move(db))
+Journal::Journal(Database db) : m_db(std::make_shared<Database>(std::move(db)))
 {
 }
 
@@ -88,7 +88,7 @@ Journal Journal::open(const QString& dir, const std::optional<QString>& password
     waited.start();
     for (;;) {
         try {
-            return Journal(TableFiles::openTable(dir, 17, password, busyTimeoutMs));
+            return Journal(TableFiles::openTable(dir, tableNumber(TableId::Journal), password, busyTimeoutMs));
         } catch (const StoreError& e) {
             if (e.kind() != StoreError::Kind::Locked || waited.elapsed() + busyTimeoutMs > RetryForMs)
                 throw;
@@ -96,16 +96,16 @@ Journal Journal::open(const QString& dir, const std::optional<QString>& password
     }
 }
 
-void Journal::append(const JournalEntry& entry)
+qint64 Journal::append(const JournalEntry& entry)
 {
-    append(std::vector<JournalEntry>{entry});
+    return append(std::vector<JournalEntry>{entry});
 }
 
-void Journal::append(const std::vector<JournalEntry>& entries)
+qint64 Journal::append(const std::vector<JournalEntry>& entries)
 {
     if (entries.empty())
-        return;
-    const QString table = TableSchema::table(17).sqlTable;
+        return -1;
+    const QString table = TableSchema::table(TableId::Journal).sqlTable;
     QStringList columns{QStringLiteral("\"Date\""), QStringLiteral("\"Time\""), QStringLiteral("\"Password\"")};
     QStringList marks{QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("?")};
     for (int k = 1; k <= 17; ++k) {
@@ -121,25 +121,20 @@ void Journal::append(const std::vector<JournalEntry>& entries)
     waited.start();
     for (;;) {
         try {
-            m_db.exec(QStringLiteral("BEGIN IMMEDIATE"));
-            try {
-                Statement st(m_db, sql);
-                for (const JournalEntry& e : entries) {
-                    st.reset();
-                    bindOrNull(st, 1, e.date);
-                    bindOrNull(st, 2, e.time);
-                    bindOrNull(st, 3, e.password);
-                    for (int k = 0; k < 17; ++k)
-                        bindOrNull(st, 4 + k, e.cells[static_cast<size_t>(k)]);
-                    st.run();
-                }
-                m_db.exec(QStringLiteral("COMMIT"));
-                return;
-            } catch (...) {
-                if (m_db.inTransaction())
-                    m_db.exec(QStringLiteral("ROLLBACK"));
-                throw;
+            WriteTransaction write(*m_db);
+            Statement st(*m_db, sql);
+            for (const JournalEntry& e : entries) {
+                st.reset();
+                bindOrNull(st, 1, e.date);
+                bindOrNull(st, 2, e.time);
+                bindOrNull(st, 3, e.password);
+                for (int k = 0; k < 17; ++k)
+                    bindOrNull(st, 4 + k, e.cells[static_cast<size_t>(k)]);
+                st.run();
             }
+            const qint64 last = m_db->lastInsertRowId();
+            write.commit();
+            return last;
         } catch (const StoreError& e) {
             if (e.kind() != StoreError::Kind::Locked || waited.elapsed() > RetryForMs)
                 throw;
@@ -153,8 +148,8 @@ std::vector<JournalEntry> Journal::entries()
     QStringList columns{QStringLiteral("\"Date\""), QStringLiteral("\"Time\""), QStringLiteral("\"Password\"")};
     for (int k = 1; k <= 17; ++k)
         columns << QStringLiteral("\"C%1\"").arg(k);
-    Statement st(m_db, QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
-                           .arg(columns.join(QStringLiteral(", ")), TableSchema::table(17).sqlTable));
+    Statement st(*m_db, QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
+                           .arg(columns.join(QStringLiteral(", ")), TableSchema::table(TableId::Journal).sqlTable));
     std::vector<JournalEntry> all;
     while (st.step()) {
         JournalEntry e;

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -31,29 +32,29 @@ struct JournalEntry
     static JournalEntry endMark(const QString& password, const QDateTime& when = QDateTime::currentDateTime());
 };
 
-// Appending to and reading the journal on a connection of its own. Appends of several programs at once wait for
-// each other (busy timeout, then retries) and none is lost.
+// Appending to and reading the journal, on a connection of its own or on the one the data module's journal
+// dataset reads. Appends of several programs at once wait for each other (busy timeout, then retries) and none is
+// lost.
 class Journal
 {
 public:
     explicit Journal(Database db);
+    explicit Journal(std::shared_ptr<Database> db) : m_db(std::move(db)) {}
     // Opens kar_out.DB in dir (StoreError as TableFiles::openTable; a lock is waited for up to a minute).
     static Journal open(const QString& dir, const std::optional<QString>& password,
                         int busyTimeoutMs = Database::DefaultBusyTimeoutMs);
 
-    void append(const JournalEntry& entry);
-    void append(const std::vector<JournalEntry>& entries);  // one transaction
-    void appendLookup(const QStringList& cells, const QString& password) { append(JournalEntry::lookup(cells, password)); }
-    void appendStartMark(const QString& password) { append(JournalEntry::startMark(password)); }
-    void appendEndMark(const QString& password) { append(JournalEntry::endMark(password)); }
+    // Both return the key of the last record written (-1 when there was none).
+    qint64 append(const JournalEntry& entry);
+    qint64 append(const std::vector<JournalEntry>& entries);  // one transaction
 
     // Every record in the order written.
     std::vector<JournalEntry> entries();
 
-    Database& database() { return m_db; }
+    Database& database() { return *m_db; }
 
 private:
-    Database m_db;
+    std::shared_ptr<Database> m_db;
 };
 
 // Appends for a long batch (the command-line tool): entries are committed in groups, when 1,000 are waiting or a

@@ -35,27 +35,6 @@ QString ReferenceConnection::schemaName(int number)
     }
 }
 
-void ReferenceConnection::begin()
-{
-    m_db->exec(QStringLiteral("BEGIN IMMEDIATE"));
-}
-
-void ReferenceConnection::commit()
-{
-    m_db->exec(QStringLiteral("COMMIT"));
-}
-
-void ReferenceConnection::rollback()
-{
-    if (m_db->inTransaction())
-        m_db->exec(QStringLiteral("ROLLBACK"));
-}
-
-bool ReferenceConnection::inTransaction() const
-{
-    return m_db && m_db->inTransaction();
-}
-
 std::array<qint64, 3> ReferenceConnection::readDataVersions()
 {
     std::array<qint64, 3> versions{};
@@ -73,28 +52,6 @@ bool ReferenceConnection::changedElsewhere()
     const bool changed = now != m_dataVersions;
     m_dataVersions = now;
     return changed;
-}
-
-ReferenceConnection::Transaction::Transaction(ReferenceConnection& connection) : m_connection(connection)
-{
-    m_connection.begin();
-}
-
-ReferenceConnection::Transaction::~Transaction()
-{
-    if (!m_done) {
-        try {
-            m_connection.rollback();
-        } catch (...) {
-            // Nothing more can be done here; SQLite rolls an open transaction back when the connection closes.
-        }
-    }
-}
-
-void ReferenceConnection::Transaction::commit()
-{
-    m_connection.commit();
-    m_done = true;
 }
 
 } // namespace karolix

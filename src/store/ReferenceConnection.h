@@ -34,31 +34,9 @@ public:
     Database& database() { return *m_db; }
     const std::shared_ptr<Database>& shared() const { return m_db; }
 
-    // BEGIN IMMEDIATE: takes the write lock at once (waiting up to the busy timeout) so a later statement of the
-    // transaction never fails on a lock half-way.
-    void begin();
-    void commit();
-    void rollback();
-    bool inTransaction() const;
-
     // True when another connection committed to any of the three files since the previous call (or since the
     // connection was opened). Our own commits do not count.
     bool changedElsewhere();
-
-    // Rolls back on destruction unless commit() was called.
-    class Transaction
-    {
-    public:
-        explicit Transaction(ReferenceConnection& connection);
-        ~Transaction();
-        Transaction(const Transaction&) = delete;
-        Transaction& operator=(const Transaction&) = delete;
-        void commit();
-
-    private:
-        ReferenceConnection& m_connection;
-        bool m_done = false;
-    };
 
 private:
     std::array<qint64, 3> readDataVersions();

@@ -231,7 +231,7 @@ ReferenceData ReferenceDump::read(ReferenceConnection& connection)
 void ReferenceDump::replace(ReferenceConnection& connection, const ReferenceData& data)
 {
     Database& db = connection.database();
-    ReferenceConnection::Transaction transaction(connection);
+    WriteTransaction transaction(db);
     for (int table = 3; table >= 1; --table)
         Statement(db, QStringLiteral("DELETE FROM %1").arg(ReferenceConnection::qualifiedTable(table))).run();
 

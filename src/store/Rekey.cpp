@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <memory>
 #include <vector>
 
 namespace karolix {
@@ -23,6 +24,15 @@ qint64 countRows(Database& db, const QString& schema, const QString& table)
     count.step();
     return count.int64(0);
 }
+
+// The write lock on one original, held from before its copy is made until the swap is over, so no other program
+// changes the table in between. Never committed: letting go rolls back an empty transaction.
+struct LockedOriginal
+{
+    explicit LockedOriginal(Database database) : db(std::move(database)), lock(db) {}
+    Database db;
+    WriteTransaction lock;
+};
 
 void removeQuietly(const QString& path)
 {
@@ -40,7 +50,7 @@ void Rekey::run(const QString& dir, const std::optional<QString>& oldPassword,
 
     // Every original stays open, with its write lock held, until all copies are made, so no other program can
     // change a table between its copy and the swap.
-    std::vector<Database> originals;
+    std::vector<std::unique_ptr<LockedOriginal>> originals;
     auto cleanNew = [&] {
         for (const QString& name : names)
             removeQuietly(QDir(dir).filePath(name + kNewSuffix));
@@ -61,8 +71,7 @@ void Rekey::run(const QString& dir, const std::optional<QString>& oldPassword,
             empty.close();
 
             // One connection holds the write lock; a second one, a reader, copies the file under the new key.
-            Database lock = TableFiles::openTable(dir, number, oldPassword);
-            lock.exec(QStringLiteral("BEGIN IMMEDIATE"));
+            auto locked = std::make_unique<LockedOriginal>(TableFiles::openTable(dir, number, oldPassword));
             Database db = TableFiles::openTable(dir, number, oldPassword);
             Statement attach(db, QStringLiteral("ATTACH DATABASE ? AS rekeyed KEY ?"));
             attach.bind(1, copy).bind(2, newKey).run();
@@ -76,7 +85,7 @@ void Rekey::run(const QString& dir, const std::optional<QString>& oldPassword,
                                      .arg(table.fileName),
                                  table.fileName);
             db.exec(QStringLiteral("DETACH DATABASE rekeyed"));
-            originals.push_back(std::move(lock));
+            originals.push_back(std::move(locked));
         }
         // Each copy must open under the new key before any original is touched.
         for (int number = 1; number <= TableSchema::TableCount; ++number) {

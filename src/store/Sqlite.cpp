@@ -163,6 +163,35 @@ StoreError Database::errorFor(int code, const QString& file, const QString& deta
     }
 }
 
+WriteTransaction::WriteTransaction(Database& db, const char* savepoint)
+    : m_db(db), m_savepoint(QLatin1String(savepoint)), m_outermost(!db.inTransaction())
+{
+    m_db.exec(m_outermost ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT %1").arg(m_savepoint));
+}
+
+WriteTransaction::~WriteTransaction()
+{
+    if (m_done)
+        return;
+    try {
+        if (!m_outermost) {
+            m_db.exec(QStringLiteral("ROLLBACK TO %1").arg(m_savepoint));
+            m_db.exec(QStringLiteral("RELEASE %1").arg(m_savepoint));
+        } else if (m_db.inTransaction()) {
+            // SQLite may have rolled back already (a full disk, an I/O error): then there is nothing to undo.
+            m_db.exec(QStringLiteral("ROLLBACK"));
+        }
+    } catch (const StoreError&) {
+        // The error that ended the write is the one worth reporting; closing the connection rolls back the rest.
+    }
+}
+
+void WriteTransaction::commit()
+{
+    m_db.exec(m_outermost ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE %1").arg(m_savepoint));
+    m_done = true;
+}
+
 Statement::Statement(Database& db, const QString& sql) : m_db(&db)
 {
     const QByteArray text = sql.toUtf8();

@@ -63,6 +63,27 @@ private:
     QString m_displayName;
 };
 
+// One write on a connection. The outermost takes the write lock at once (BEGIN IMMEDIATE, waiting up to the busy
+// timeout), so no later statement of it fails on a lock half-way; one begun inside another transaction nests as a
+// savepoint, so the whole stands or falls together. Rolled back on destruction unless committed.
+class WriteTransaction
+{
+public:
+    explicit WriteTransaction(Database& db, const char* savepoint = "karolix_write");
+    ~WriteTransaction();
+    WriteTransaction(const WriteTransaction&) = delete;
+    WriteTransaction& operator=(const WriteTransaction&) = delete;
+
+    void commit();
+    bool isOutermost() const { return m_outermost; }
+
+private:
+    Database& m_db;
+    QString m_savepoint;
+    bool m_outermost = false;
+    bool m_done = false;
+};
+
 // A prepared statement. Indexes of bind() are 1-based as in SQLite, column getters are 0-based.
 class Statement
 {

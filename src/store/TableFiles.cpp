@@ -94,10 +94,10 @@ void TableFiles::create(const QString& dir, const std::optional<QString>& passwo
             created << path;
             Database db = Database::open(path, true, t.fileName);
             db.key(password.value_or(QString()));
-            db.exec(QStringLiteral("BEGIN"));
+            WriteTransaction write(db);
             for (const QString& sql : TableSchema::createStatements(t))
                 db.exec(sql);
-            db.exec(QStringLiteral("COMMIT"));
+            write.commit();
         }
     } catch (...) {
         for (const QString& path : created) {

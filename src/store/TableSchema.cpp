@@ -157,12 +157,17 @@ int TableDef::fieldIndex(const QString& name) const
     return -1;
 }
 
-const FieldDef& TableDef::field(const QString& name) const
+int TableDef::requireFieldIndex(const QString& name) const
 {
     const int i = fieldIndex(name);
     if (i < 0)
         throw StoreError(StoreError::Kind::Usage, QStringLiteral("no field %1 in %2").arg(name, fileName), fileName);
-    return fields[static_cast<size_t>(i)];
+    return i;
+}
+
+const FieldDef& TableDef::field(const QString& name) const
+{
+    return fields[static_cast<size_t>(requireFieldIndex(name))];
 }
 
 const std::vector<TableDef>& TableSchema::tables()
@@ -204,7 +209,7 @@ QStringList TableSchema::createStatements(const TableDef& table)
                .arg(FormatVersion)
                .arg(table.component);
     sql << QStringLiteral("CREATE TABLE %1 (%2)").arg(table.sqlTable, columns.join(QStringLiteral(", ")));
-    if (table.number == 1) {
+    if (table.number == tableNumber(TableId::Manufacturers)) {
         sql << QStringLiteral("CREATE INDEX index_firma ON %1 (Firma COLLATE NOCASE)").arg(table.sqlTable);
     } else if (!table.indexFieldNames.isEmpty()) {
         QStringList fields = table.indexFieldNames.split(QLatin1Char(';'));

@@ -17,6 +17,34 @@ enum class FieldType {
     Time      // stored as 'HH:MM:SS'
 };
 
+// The seventeen tables by what they hold, valued as their numbers in Table1 .. Table17. A picture table is named
+// after the picture section it holds (its field P<n>), which is not its place: Table6 holds section 1 and Table11
+// section 0.
+enum class TableId {
+    Manufacturers = 1,
+    Classes,
+    Codes,
+    Input,
+    Result,
+    Pic1,
+    Pic2,
+    Pic3,
+    Pic4,
+    Pic5,
+    Pic0,
+    Pic6,
+    Pic7,
+    Pic8,
+    Pic9,
+    Passwords,
+    Journal
+};
+
+constexpr int tableNumber(TableId id)
+{
+    return static_cast<int>(id);
+}
+
 struct FieldDef
 {
     QString name;
@@ -40,6 +68,7 @@ struct TableDef
     bool singleRecord = false; // the input and result tables hold one record for the life of the database
 
     int fieldIndex(const QString& name) const;  // -1 when there is no such field
+    int requireFieldIndex(const QString& name) const;  // throws StoreError (Usage) for an unknown name
     const FieldDef& field(const QString& name) const;  // throws StoreError (Usage) for an unknown name
 };
 
@@ -55,6 +84,7 @@ public:
 
     static const std::vector<TableDef>& tables();
     static const TableDef& table(int number);             // 1..17; throws StoreError (Usage) otherwise
+    static const TableDef& table(TableId id) { return table(tableNumber(id)); }
     static const TableDef* find(const QString& component);  // nullptr when unknown
 
     // Statements that create the data table, its indexes and the metadata of one empty file.

@@ -47,14 +47,14 @@ MainWindow& RunningFrame::window()
     return *m_frame->mainWindow();
 }
 
-Dataset& RunningFrame::table(int number)
+Dataset& RunningFrame::table(TableId id)
 {
-    return *m_frame->dataModule()->table(number);
+    return *m_frame->dataModule()->table(id);
 }
 
 void RunningFrame::setCells(const QString& cells)
 {
-    Dataset& input = table(4);
+    Dataset& input = table(TableId::Input);
     input.edit();
     for (int k = 1; k <= 17; ++k) {
         const QChar c = cells.at(k - 1);
@@ -73,7 +73,7 @@ QString RunningFrame::cellsShown()
 
 QString RunningFrame::cellsStored()
 {
-    Database db = TableFiles::openTable(m_dir.path(), 4, std::nullopt);
+    Database db = TableFiles::openTable(m_dir.path(), tableNumber(TableId::Input), std::nullopt);
     QStringList columns;
     for (int k = 1; k <= 17; ++k)
         columns << QStringLiteral("C%1").arg(k);
@@ -157,9 +157,9 @@ int RunningFrame::failureMessages() const
 
 void RunningFrame::addManufacturer(const QString& firma, const QList<Code>& codes)
 {
-    Dataset& firms = table(1);
-    Dataset& classes = table(2);
-    Dataset& codeTable = table(3);
+    Dataset& firms = table(TableId::Manufacturers);
+    Dataset& classes = table(TableId::Classes);
+    Dataset& codeTable = table(TableId::Codes);
     firms.insert();
     firms.setField(QStringLiteral("Firma"), firma);
     firms.post();

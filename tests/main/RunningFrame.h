@@ -2,6 +2,7 @@
 
 #include "TestDir.h"
 #include "main/Frame.h"
+#include "store/TableSchema.h"
 
 #include <QString>
 #include <QStringList>
@@ -27,7 +28,7 @@ public:
 
     Frame& frame() { return *m_frame; }
     MainWindow& window();
-    Dataset& table(int number);
+    Dataset& table(TableId id);
     const TestDir& dir() const { return m_dir; }
 
     // The input record: 17 characters, '_' for an empty cell.

@@ -90,7 +90,6 @@ void SearchTest::outcomes()
     run.window().SpeedButton1Click();
 
     SearchCommand& search = *run.frame().search();
-    QCOMPARE(search.serialChars(), vin.mid(10));
     QCOMPARE(shown, identified ? 1 : 0);
     QCOMPARE(run.failureMessages(), identified ? 0 : 1);
     QCOMPARE(search.warningBits(), warningBits);
@@ -109,7 +108,7 @@ void SearchTest::outcomes()
         QCOMPARE(entries.back().password, QString());
     }
 
-    Dataset& result = run.table(5);
+    Dataset& result = run.table(TableId::Result);
     if (identified) {
         QCOMPARE(comment, (warningBits & 1) ? kRed : kBlack);
         QCOMPARE(check, (warningBits & 2) ? kRed : kBlack);
@@ -122,7 +121,7 @@ void SearchTest::outcomes()
         QCOMPARE(result.asString(QStringLiteral("Number")), QString());
     }
     // The passwords filter is on from the first search.
-    QVERIFY(run.table(16).isFiltered());
+    QVERIFY(run.table(TableId::Passwords).isFiltered());
 }
 
 void SearchTest::blinking()
@@ -193,7 +192,7 @@ void SearchTest::storeErrorEndsCommand()
     RunningFrame run;
     run.setCells(QStringLiteral("WDB21099043456789"));
     run.window().focusCell(7);
-    run.table(17).close();
+    run.table(TableId::Journal).close();
     run.window().SpeedButton1Click();
     QCOMPARE(Messages::shown().size(), size_t(1));
     QCOMPARE(Messages::shown()[0].kind, Messages::Kind::Error);

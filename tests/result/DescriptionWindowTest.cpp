@@ -408,11 +408,11 @@ private slots:
         DescriptionWindow window;
         QCOMPARE(window.commentColor(), QColor(Qt::black));
         QCOMPARE(window.checkColor(), QColor(Qt::black));
-        window.setCommentRed(true);
+        window.setCommentColor(QColor(255, 0, 0));
         QCOMPARE(window.commentColor(), QColor(255, 0, 0));
         window.setCommentColor(QColor(255, 255, 255));
         QCOMPARE(window.commentColor(), QColor(255, 255, 255));
-        window.setCommentRed(false);
+        window.setCommentColor(QColor(Qt::black));
         QCOMPARE(window.commentColor(), QColor(Qt::black));
         window.setCheckColor(QColor(192, 192, 192));
         QCOMPARE(window.checkColor(), QColor(192, 192, 192));

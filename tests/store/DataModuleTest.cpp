@@ -52,6 +52,28 @@ TEST_F(DataModuleTest, ARunWritesItsStartAndEndMarks)
     }
 }
 
+TEST_F(DataModuleTest, EachTableIdNamesTheTableThatHoldsIt)
+{
+    struct Named
+    {
+        TableId id;
+        const char* component;
+        const char* role;
+    };
+    const Named named[] = {
+        {TableId::Manufacturers, "Table1", "manufacturers"}, {TableId::Classes, "Table2", "classes"},
+        {TableId::Codes, "Table3", "codes"},                 {TableId::Input, "Table4", "input"},
+        {TableId::Result, "Table5", "result"},               {TableId::Pic1, "Table6", "picture table 1"},
+        {TableId::Pic5, "Table10", "picture table 5"},       {TableId::Pic0, "Table11", "picture table 0"},
+        {TableId::Pic6, "Table12", "picture table 6"},       {TableId::Pic9, "Table15", "picture table 9"},
+        {TableId::Passwords, "Table16", "passwords"},        {TableId::Journal, "Table17", "journal"},
+    };
+    for (const Named& n : named) {
+        EXPECT_EQ(m_module->table(n.id)->objectName(), n.component) << n.role;
+        EXPECT_EQ(TableSchema::table(n.id).role, n.role) << n.component;
+    }
+}
+
 TEST_F(DataModuleTest, ChangesTypedBeforeTheEndAreInTheTablesAtTheNextStart)
 {
     t(4).edit();
@@ -65,10 +87,10 @@ TEST_F(DataModuleTest, ChangesTypedBeforeTheEndAreInTheTablesAtTheNextStart)
     again.setProgramDir(dir());
     again.setTablePassword(std::nullopt);
     again.create();
-    EXPECT_EQ(again.table(4)->asString("C1"), "X");
-    EXPECT_EQ(again.table(5)->asString("Nation"), "Russia");
-    ASSERT_TRUE(again.table(1)->locate("Kod", kod));
-    EXPECT_EQ(again.table(1)->asString("Firma"), "Lada 2");
+    EXPECT_EQ(again.table(TableId::Input)->asString("C1"), "X");
+    EXPECT_EQ(again.table(TableId::Result)->asString("Nation"), "Russia");
+    ASSERT_TRUE(again.table(TableId::Manufacturers)->locate("Kod", kod));
+    EXPECT_EQ(again.table(TableId::Manufacturers)->asString("Firma"), "Lada 2");
 }
 
 TEST(DataModuleStart, WithoutTableFilesStopsAtTheFirstAndLeavesNoMark)
@@ -88,7 +110,7 @@ TEST(DataModuleStart, WithoutTableFilesStopsAtTheFirstAndLeavesNoMark)
     }
     EXPECT_FALSE(windowReady);
     EXPECT_FALSE(module.inputTracking());
-    EXPECT_FALSE(module.table(17)->isActive());
+    EXPECT_FALSE(module.table(TableId::Journal)->isActive());
     EXPECT_THROW(module.destroy(), StoreError);  // no end mark can be written either
     EXPECT_TRUE(QDir(empty.path()).entryList(QDir::Files).isEmpty());
 }
@@ -97,16 +119,16 @@ TEST(DataModuleStart, ALaterMissingTableLeavesTheEarlierOnesOpen)
 {
     QTemporaryDir tmp;
     TableFiles::create(tmp.path(), std::nullopt);
-    QFile::remove(TableFiles::filePath(tmp.path(), 9));
+    QFile::remove(TableFiles::filePath(tmp.path(), tableNumber(TableId::Pic4)));
     DataModule module;
     module.setProgramDir(tmp.path());
     module.setTablePassword(std::nullopt);
     EXPECT_THROW(module.create(), StoreError);
-    EXPECT_TRUE(module.table(8)->isActive());
-    EXPECT_FALSE(module.table(9)->isActive());
-    EXPECT_FALSE(module.table(17)->isActive());
+    EXPECT_TRUE(module.table(TableId::Pic3)->isActive());
+    EXPECT_FALSE(module.table(TableId::Pic4)->isActive());
+    EXPECT_FALSE(module.table(TableId::Journal)->isActive());
     EXPECT_FALSE(module.inputTracking());
-    module.table(4)->setField("C1", "Q");  // the open tables still work
+    module.table(TableId::Input)->setField("C1", "Q");  // the open tables still work
     EXPECT_THROW(module.destroy(), StoreError);
     EXPECT_TRUE(Journal::open(tmp.path(), std::nullopt).entries().empty());
 }
@@ -338,6 +360,22 @@ TEST_F(JournalTable, ALookupEntryHoldsTheInputCells)
     EXPECT_EQ(t(17).rowValue(0, "C1"), QVariant("B"));
 }
 
+TEST_F(JournalTable, AnEntryJoinsTheOpenJournalWithoutItsRangeBeingReadAgain)
+{
+    Dataset& journal = t(17);
+    Journal::open(dir(), std::nullopt).append(JournalEntry::lookup({"W"}, ""));  // another program, unseen so far
+    t(4).setField("C1", "X");
+    t(4).post();
+    m_module->journalLookup();
+    // The range took our own entry alone: had it been read again, the other program's entry would show too.
+    EXPECT_EQ(journal.recordCount(), 2);
+    EXPECT_EQ(journal.recNo(), 1);
+    EXPECT_EQ(journal.asString("C1"), "X");
+    journal.refresh();
+    EXPECT_EQ(journal.recordCount(), 3);
+    EXPECT_EQ(journal.rowValue(1, "C1"), QVariant("W"));
+}
+
 TEST_F(JournalTable, ClearingDeletesEveryEntryAndLaterEntriesAreTheOnlyOnes)
 {
     Dataset& journal = t(17);
@@ -419,8 +457,8 @@ TEST_F(CascadeTest, AProgramKilledHalfWayThroughACascadeLeavesEverything)
         module.create();
         sqlite3_create_function(module.reference().database().handle(), "karolix_test_pause", 0, SQLITE_UTF8, nullptr,
                                 pauseFunction, nullptr, nullptr);
-        module.table(1)->locate("Kod", kod);
-        module.table(1)->remove();
+        module.table(TableId::Manufacturers)->locate("Kod", kod);
+        module.table(TableId::Manufacturers)->remove();
         _exit(0);  // not reached in time: the parent kills us first
     }
     close(fds[1]);
@@ -451,12 +489,12 @@ TEST(DataModuleEncrypted, RunsUnderItsPasswordAndRefusesAnotherWithoutAMark)
         module.setProgramDir(tmp.path());
         module.setTablePassword(password);
         module.create();
-        module.table(1)->insert();
-        module.table(1)->setField("Firma", "Lada");
-        module.table(1)->post();
-        module.table(2)->insert();
-        module.table(2)->setField("Class", 7);
-        module.table(2)->post();
+        module.table(TableId::Manufacturers)->insert();
+        module.table(TableId::Manufacturers)->setField("Firma", "Lada");
+        module.table(TableId::Manufacturers)->post();
+        module.table(TableId::Classes)->insert();
+        module.table(TableId::Classes)->setField("Class", 7);
+        module.table(TableId::Classes)->post();
         EXPECT_EQ(module.referenceSet().manufacturers().size(), 1u);
         module.destroy();
     }

@@ -48,7 +48,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    Dataset& t(int number) const { return *m_module->table(number); }
+    // By component number, as path() and rawConnection() name the files.
+    Dataset& t(int number) const { return *m_module->table(QStringLiteral("Table%1").arg(number)); }
     // Inserts a manufacturer and leaves Table1 on it; returns its Kod.
     qint64 addFirm(const QString& name);
     // Inserts a class under the current manufacturer and leaves Table2 on it.

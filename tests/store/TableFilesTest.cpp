@@ -214,7 +214,7 @@ TEST_F(TableFilesLocked, AWriterWaitsForALockToBeReleased)
     Database holder = rawConnection(17);
     // Default busy timeout of several seconds; the journal dataset is opened before the lock is taken.
     auto db = std::make_shared<Database>(TableFiles::openTable(dir(), 17, std::nullopt));
-    Dataset journal(db, TableSchema::table(17), TableSchema::table(17).sqlTable);
+    Dataset journal(db, TableSchema::table(TableId::Journal), TableSchema::table(TableId::Journal).sqlTable);
     journal.open();
     holder.exec("BEGIN EXCLUSIVE");
     std::thread release([&holder] {
@@ -257,17 +257,62 @@ TEST_F(ReferenceTransaction, ChangesToTheThreeFilesCommitOrRollBackTogether)
     };
     {
         ReferenceConnection ref = TableFiles::openReference(dir(), std::nullopt);
-        ReferenceConnection::Transaction tx(ref);
+        WriteTransaction tx(ref.database());
         insertAll(ref);
     }  // dropped without commit
     EXPECT_EQ(counts(), (std::vector<qint64>{0, 0, 0}));
     {
         ReferenceConnection ref = TableFiles::openReference(dir(), std::nullopt);
-        ReferenceConnection::Transaction tx(ref);
+        WriteTransaction tx(ref.database());
         insertAll(ref);
         tx.commit();
     }
     EXPECT_EQ(counts(), (std::vector<qint64>{1, 1, 1}));
+}
+
+TEST_F(ReferenceTransaction, AWriteInsideAnotherFallsAloneButIsKeptOnlyWithTheWhole)
+{
+    ReferenceConnection ref = TableFiles::openReference(dir(), std::nullopt);
+    Database& db = ref.database();
+    auto add = [&db](const char* firma) {
+        Statement(db, "INSERT INTO main.manufacturers (Firma) VALUES (?)").bind(1, firma).run();
+    };
+    auto firms = [&db] {
+        QStringList names;
+        Statement st(db, "SELECT Firma FROM main.manufacturers ORDER BY Kod");
+        while (st.step())
+            names << st.text(0);
+        return names;
+    };
+    {
+        WriteTransaction outer(db);
+        EXPECT_TRUE(outer.isOutermost());
+        add("kept");
+        {
+            WriteTransaction inner(db);
+            EXPECT_FALSE(inner.isOutermost());
+            add("dropped");
+        }
+        {
+            WriteTransaction inner(db);
+            add("released");
+            inner.commit();
+        }
+        EXPECT_TRUE(db.inTransaction());
+        outer.commit();
+    }
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(firms(), (QStringList{"kept", "released"}));
+    {
+        WriteTransaction outer(db);
+        {
+            WriteTransaction inner(db);
+            add("lost with the whole");
+            inner.commit();
+        }
+    }
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(firms(), (QStringList{"kept", "released"}));
 }
 
 } // namespace
