@@ -395,7 +395,7 @@ void MainWindow::DBEdit1Change(int index)
         return;
     // Every accepted character is in the file at once: the last VIN typed survives a crash or a power cut.
     try {
-        if (Dataset* input = m_frame->dataModule()->table(4))
+        if (Dataset* input = m_frame->dataModule()->table(TableId::Input))
             input->refresh();
     } catch (const StoreError& e) {
         Messages::error(this, e.message());

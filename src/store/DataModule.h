@@ -55,8 +55,6 @@ public:
 
     Dataset* table(TableId id) const { return tableAt(tableNumber(id)); }
     Dataset* table(const QString& component) const;
-    // Numbered access, going away once the main window names its tables.
-    Dataset* table(int number) const { return tableAt(number); }
 
     // The passwords filter: a record passes when its Password holds a value equal to OperatorPassword.
     bool Table16FilterRecord(const Dataset::RecordView& record) const;

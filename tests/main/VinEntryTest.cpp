@@ -287,9 +287,9 @@ void VinEntryTest::storedVinLoadsQuietly()
         CurrentDir current(dir.path());
         Frame frame;
         frame.start();
-        frame.dataModule()->table(4)->edit();
-        frame.dataModule()->table(4)->setField(QStringLiteral("C17"), QStringLiteral("9"));
-        frame.dataModule()->table(4)->post();
+        frame.dataModule()->table(TableId::Input)->edit();
+        frame.dataModule()->table(TableId::Input)->setField(QStringLiteral("C17"), QStringLiteral("9"));
+        frame.dataModule()->table(TableId::Input)->post();
     }
     CurrentDir current(dir.path());
     Messages::clearShown();
