@@ -73,16 +73,6 @@ std::optional<IdentifyArgs> parseArgs(const CliContext& context, const QStringLi
     return parsed;
 }
 
-// The language the desktop program would speak in this directory: Karo.ini's "Lang", 1 when unset.
-quint16 storedLanguage(const QString& dir)
-{
-    IniFile ini(QDir(dir).filePath(QStringLiteral("Karo.ini")));
-    QString error;
-    if (!ini.load(&error))
-        return LangCode::None;
-    return IniFile::toLangCode(ini.value(QStringLiteral("Options"), QStringLiteral("Lang")), LangCode::None);
-}
-
 // The current local time, asked of the time zone only when the second has changed: a batch journals thousands of
 // lookups a second.
 class SecondClock
@@ -204,7 +194,9 @@ int runIdentify(const CliContext& context, const QStringList& args)
     JournalBatch batch(journal);
 
     Options options;
-    options.langCode = parsed->lang.value_or(storedLanguage(context.dataDir));
+    // Without --lang, the language the desktop program would speak in this directory; 1 when Karo.ini cannot be read.
+    QString unreadable;
+    options.langCode = parsed->lang.value_or(readStoredLanguage(context.dataDir, &unreadable).value_or(LangCode::None));
     options.sortByName = parsed->sortByName;
 
     int status = CliExit::Ok;

@@ -4,6 +4,7 @@
 #include "main/Artwork.h"
 #include "main/Fonts.h"
 #include "widgets/CaptionFit.h"
+#include "widgets/Controls.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -17,24 +18,11 @@ namespace karolix {
 
 namespace {
 
-struct Place
-{
-    const char* name;
-    int x, y, w, h;
-};
-
 // Pixels of the client area, 312 x 226.
-constexpr Place kLayout[] = {
+constexpr ControlBox kLayout[] = {
     {"Panel1", 0, 0, 315, 229}, {"ProgramIcon", 4, 4, 308, 222}, {"ProductName", 16, 7, 96, 22},
     {"Label4", 4, 26, 119, 33}, {"OKButton", 188, 184, 75, 25},  {"ProgressBar1", 27, 189, 263, 16},
 };
-
-template <typename W> W* named(QWidget* parent, const char* name)
-{
-    auto* w = new W(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
 
 } // namespace
 
@@ -45,21 +33,21 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent)
     setFixedSize(312, 226);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
-    Panel1 = named<QFrame>(this, "Panel1");
+    Panel1 = makeNamed<QFrame>(this, QStringLiteral("Panel1"));
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Panel1->setLineWidth(2);
 
-    ProgramIcon = named<QLabel>(Panel1, "ProgramIcon");
+    ProgramIcon = makeNamed<QLabel>(Panel1, QStringLiteral("ProgramIcon"));
     ProgramIcon->setPixmap(Artwork::productPicture());
     ProgramIcon->setScaledContents(true);
 
     const QPalette::ColorRole text = QPalette::WindowText;
-    ProductName = named<QLabel>(Panel1, "ProductName");
+    ProductName = makeNamed<QLabel>(Panel1, QStringLiteral("ProductName"));
     ProductName->setText(QStringLiteral("KAROLIX"));
     ProductName->setFont(Fonts::serif(19, true));
     ProductName->setAlignment(Qt::AlignCenter);
 
-    Label4 = named<QLabel>(Panel1, "Label4");
+    Label4 = makeNamed<QLabel>(Panel1, QStringLiteral("Label4"));
     Label4->setText(QStringLiteral("Версия " KAROLIX_VERSION_SHOWN));
     Label4->setFont(Fonts::serif(13, true, true));
     Label4->setAlignment(Qt::AlignCenter);
@@ -72,23 +60,20 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent)
         l->setAttribute(Qt::WA_TranslucentBackground);
     }
 
-    OKButton = named<QPushButton>(Panel1, "OKButton");
+    OKButton = makeNamed<QPushButton>(Panel1, QStringLiteral("OKButton"));
     OKButton->setText(QStringLiteral("OK"));
     OKButton->setDefault(true);
     OKButton->setAutoDefault(true);
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
 
-    ProgressBar1 = named<QProgressBar>(Panel1, "ProgressBar1");
+    ProgressBar1 = makeNamed<QProgressBar>(Panel1, QStringLiteral("ProgressBar1"));
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);
     ProgressBar1->hide();
 
-    for (const Place& p : kLayout) {
-        auto* w = findChild<QWidget*>(QString::fromLatin1(p.name));
-        // Children are placed in their parent's coordinates; the panel's own frame starts at the client origin.
-        w->setGeometry(p.x, p.y, p.w, p.h);
-    }
+    // Children are placed in their parent's coordinates; the panel's own frame starts at the client origin.
+    placeControls(this, kLayout);
 
     fitCaptions(this);
     if (QScreen* screen = QGuiApplication::primaryScreen())

@@ -5,6 +5,7 @@
 #include "lang/LangTable.h"
 #include "main/AboutBox.h"
 #include "main/MainWindow.h"
+#include "main/VinPanel.h"
 #include "main/ReportStandIn.h"
 #include "main/SearchCommand.h"
 #include "result/DescriptionWindow.h"
@@ -140,7 +141,7 @@ void Frame::createDataModule()
         MainWindow* window = m_mainWindow.get();
         DataModule* module = m_dataModule.get();
         m_dataModule->setWindowHook([window, module] {
-            window->bindCells(module->table(TableId::Input));
+            window->Panel2->bindCells(module);
             window->makeReadyForInput();
         });
     };

@@ -4,6 +4,7 @@
 #include "engine/EngineTexts.h"
 #include "main/Frame.h"
 #include "main/MainWindow.h"
+#include "main/VinPanel.h"
 #include "result/DescriptionWindow.h"
 #include "store/DataModule.h"
 #include "store/Dataset.h"
@@ -102,7 +103,7 @@ void SearchCommand::run()
         Messages::error(window, QString::fromLocal8Bit(e.what()));
         return;
     }
-    window->focusCell(0);
+    window->Panel2->focusCell(0);
     window->activateWindow();
 }
 

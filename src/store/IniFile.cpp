@@ -1,5 +1,8 @@
 #include "store/IniFile.h"
 
+#include "engine/LangCode.h"
+
+#include <QDir>
 #include <QFile>
 #include <QSaveFile>
 
@@ -155,6 +158,36 @@ quint16 IniFile::toLangCode(const std::optional<QString>& text, quint16 fallback
     if (negative)
         low = (0x10000u - low) & 0xFFFFu;
     return static_cast<quint16>(low);
+}
+
+namespace {
+
+IniFile settingsFile(const QString& dir)
+{
+    return IniFile(QDir(dir).filePath(QStringLiteral("Karo.ini")));
+}
+
+const QString OptionsSection = QStringLiteral("Options");
+const QString LangKey = QStringLiteral("Lang");
+
+} // namespace
+
+std::optional<quint16> readStoredLanguage(const QString& dir, QString* error)
+{
+    IniFile ini = settingsFile(dir);
+    if (!ini.load(error))
+        return std::nullopt;
+    return IniFile::toLangCode(ini.value(OptionsSection, LangKey), LangCode::None);
+}
+
+bool writeStoredLanguage(const QString& dir, quint16 code, QString* error)
+{
+    // Re-read first: whatever else the file holds now is kept as it is.
+    IniFile ini = settingsFile(dir);
+    if (!ini.load(error))
+        return false;
+    ini.setValue(OptionsSection, LangKey, QString::number(code));
+    return ini.save(error);
 }
 
 } // namespace karolix

@@ -37,4 +37,11 @@ private:
     bool m_endsWithEol = true;
 };
 
+// The interface language stored in Karo.ini of a database directory (section "Options", key "Lang"), as the desktop
+// program and the command-line tool both read it: LangCode::None when the file or the key is missing; nothing, with
+// the error naming the file, when the file cannot be read.
+std::optional<quint16> readStoredLanguage(const QString& dir, QString* error);
+// Writes the language back, keeping whatever else the file holds now.
+bool writeStoredLanguage(const QString& dir, quint16 code, QString* error);
+
 } // namespace karolix

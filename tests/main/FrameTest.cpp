@@ -4,6 +4,7 @@
 #include "main/AboutBox.h"
 #include "main/Frame.h"
 #include "main/MainWindow.h"
+#include "main/VinPanel.h"
 #include "result/DescriptionWindow.h"
 #include "support/CaptionFit.h"
 #include "store/DataModule.h"
@@ -137,7 +138,7 @@ void FrameTest::startAndEndMarks()
         QCOMPARE(during.size(), size_t(1));
         QCOMPARE(cellsOf(during[0]), QStringLiteral("BEGIN____________"));
         // A character typed just before the end: stored, and the closing tables raise nothing.
-        frame.mainWindow()->DBEdit[16]->setText(QStringLiteral("9"));
+        frame.mainWindow()->Panel2->DBEdit[16]->setText(QStringLiteral("9"));
     }
     const auto after = journal(dir);
     QCOMPARE(after.size(), size_t(2));
@@ -150,7 +151,7 @@ void FrameTest::startAndEndMarks()
 
     Frame again;
     again.start();
-    QCOMPARE(again.mainWindow()->DBEdit[16]->text(), QStringLiteral("9"));
+    QCOMPARE(again.mainWindow()->Panel2->DBEdit[16]->text(), QStringLiteral("9"));
 }
 
 void FrameTest::missingHeaderKeepsLanguage()
@@ -329,10 +330,10 @@ void FrameTest::focusBackAfterAboutBox()
     mw->show();
     mw->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(mw));
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(mw->DBEdit[0]));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(mw->Panel2->DBEdit[0]));
 
-    mw->DBEdit[4]->setFocus();
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(mw->DBEdit[4]));
+    mw->Panel2->DBEdit[4]->setFocus();
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(mw->Panel2->DBEdit[4]));
 
     bool wasModal = false;
     QTimer::singleShot(50, [&] {
@@ -343,7 +344,7 @@ void FrameTest::focusBackAfterAboutBox()
     QTest::mouseClick(mw->Image1, Qt::LeftButton, {}, QPoint(300, 50));
     QVERIFY(wasModal);
     QVERIFY(!frame.aboutBox()->isVisible());
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(mw->DBEdit[0]));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(mw->Panel2->DBEdit[0]));
     mw->hide();
 }
 

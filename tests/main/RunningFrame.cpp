@@ -1,6 +1,7 @@
 #include "RunningFrame.h"
 
 #include "main/MainWindow.h"
+#include "main/VinPanel.h"
 #include "store/DataModule.h"
 #include "store/Dataset.h"
 #include "store/TableFiles.h"
@@ -66,7 +67,7 @@ void RunningFrame::setCells(const QString& cells)
 QString RunningFrame::cellsShown()
 {
     QString s;
-    for (auto* cell : window().DBEdit)
+    for (auto* cell : window().Panel2->DBEdit)
         s += cell->text().isEmpty() ? QStringLiteral("_") : cell->text();
     return s;
 }
@@ -89,7 +90,7 @@ QString RunningFrame::cellsStored()
 
 int RunningFrame::focusedCell()
 {
-    return window().cellIndex(QApplication::focusWidget());
+    return window().Panel2->cellIndex(QApplication::focusWidget());
 }
 
 namespace {

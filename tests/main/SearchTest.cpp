@@ -3,6 +3,7 @@
 #include "RunningFrame.h"
 #include "engine/CheckDigit.h"
 #include "main/MainWindow.h"
+#include "main/VinPanel.h"
 #include "main/SearchCommand.h"
 #include "result/DescriptionWindow.h"
 #include "store/Dataset.h"
@@ -73,7 +74,7 @@ void SearchTest::outcomes()
     addReference(run);
     vin = withCheckDigit(vin, checkRight);
     run.setCells(vin);
-    run.window().focusCell(9);
+    run.window().Panel2->focusCell(9);
 
     int shown = 0;
     bool blinkingWhileShown = false;
@@ -191,7 +192,7 @@ void SearchTest::storeErrorEndsCommand()
     // without the failure message and without moving the focus.
     RunningFrame run;
     run.setCells(QStringLiteral("WDB21099043456789"));
-    run.window().focusCell(7);
+    run.window().Panel2->focusCell(7);
     run.table(TableId::Journal).close();
     run.window().SpeedButton1Click();
     QCOMPARE(Messages::shown().size(), size_t(1));

@@ -2,6 +2,7 @@
 
 #include "RunningFrame.h"
 #include "main/MainWindow.h"
+#include "main/VinPanel.h"
 #include "store/DataModule.h"
 #include "store/Dataset.h"
 #include "store/Journal.h"
@@ -69,7 +70,7 @@ void VinEntryTest::netEffect()
 
     RunningFrame run;
     run.setCells(before);
-    run.window().focusCell(start);
+    run.window().Panel2->focusCell(start);
     QCOMPARE(run.focusedCell(), start);
 
     run.type(keys);
@@ -80,9 +81,9 @@ void VinEntryTest::netEffect()
     QCOMPARE(run.focusedCell(), focus);
     QCOMPARE(run.failureMessages(), searches);
     QCOMPARE(Journal::open(run.dir().path(), std::nullopt).entries().size(), size_t(1 + searches));
-    if (!run.window().keyAccepted()) {
+    if (!run.window().Panel2->keyAccepted()) {
         // A refused key leaves the refused cell's content selected, ready to be typed over.
-        auto* cell = run.window().DBEdit[size_t(focus)];
+        auto* cell = run.window().Panel2->DBEdit[size_t(focus)];
         QCOMPARE(cell->selectedText(), cell->text());
     }
 }
@@ -109,11 +110,11 @@ void VinEntryTest::arrows()
     QFETCH(int, focus);
     RunningFrame run;
     run.setCells(QStringLiteral("ABCDEFGH123456789"));
-    run.window().focusCell(start);
+    run.window().Panel2->focusCell(start);
     run.key(key);
     QCOMPARE(run.focusedCell(), focus);
     if (focus != start)
-        QCOMPARE(run.window().DBEdit[size_t(focus)]->selectedText(), run.window().DBEdit[size_t(focus)]->text());
+        QCOMPARE(run.window().Panel2->DBEdit[size_t(focus)]->selectedText(), run.window().Panel2->DBEdit[size_t(focus)]->text());
     QCOMPARE(run.failureMessages(), 0);
 }
 
@@ -122,14 +123,14 @@ void VinEntryTest::clickSelectsWholeCell()
     RunningFrame run;
     run.setCells(QStringLiteral("ABCDEFGH123456789"));
     for (int index : {0, 6, 16}) {
-        auto* cell = run.window().DBEdit[size_t(index)];
+        auto* cell = run.window().Panel2->DBEdit[size_t(index)];
         QTest::mouseClick(cell, Qt::LeftButton, {}, cell->rect().center());
         QCOMPARE(run.focusedCell(), index);
         QCOMPARE(cell->selectedText(), cell->text());
     }
     // The next character replaces the content.
-    run.window().DBEdit[6]->deselect();
-    QTest::mouseClick(run.window().DBEdit[6], Qt::LeftButton, {}, run.window().DBEdit[6]->rect().center());
+    run.window().Panel2->DBEdit[6]->deselect();
+    QTest::mouseClick(run.window().Panel2->DBEdit[6], Qt::LeftButton, {}, run.window().Panel2->DBEdit[6]->rect().center());
     run.type(QStringLiteral("z"));
     QCOMPARE(run.cellsStored(), QStringLiteral("ABCDEFZH123456789"));
 }
@@ -154,7 +155,7 @@ void VinEntryTest::pasteIsTypedThroughTheChain()
     QFETCH(int, searches);
 
     RunningFrame run;
-    run.window().focusCell(start);
+    run.window().Panel2->focusCell(start);
     QGuiApplication::clipboard()->setText(clipboard);
     QWidget* cell = QApplication::focusWidget();
     QTest::sendKeyEvent(QTest::Press, cell, Qt::Key_V, QString(), Qt::ControlModifier);
@@ -168,12 +169,12 @@ void VinEntryTest::deleteAfterCell17SearchesAgain()
 {
     RunningFrame run;
     run.setCells(QStringLiteral("ABCDEFGH12345678_"));
-    run.window().focusCell(16);
+    run.window().Panel2->focusCell(16);
     run.type(QStringLiteral("9"));
     QTRY_COMPARE(run.failureMessages(), 1);
 
     // Delete produces no character: LastKeyCell is still the seventeenth cell, so emptying a cell searches again.
-    run.window().focusCell(3);
+    run.window().Panel2->focusCell(3);
     run.key(Qt::Key_Delete);
     QTest::qWait(120);
     QCOMPARE(run.cellsStored(), QStringLiteral("ABC_EFGH123456789"));
@@ -202,17 +203,17 @@ void VinEntryTest::keysThatTypeNothing()
 
     RunningFrame run;
     run.setCells(QStringLiteral("ABCDEFGH123456789"));
-    run.window().focusCell(2);
+    run.window().Panel2->focusCell(2);
     run.type(QStringLiteral("8"));
-    run.window().focusCell(5);
+    run.window().Panel2->focusCell(5);
 
     run.key(key, Qt::KeyboardModifiers(modifiers));
     QTest::qWait(80);
 
     QCOMPARE(run.cellsStored(), after);
     QCOMPARE(run.focusedCell(), 5);
-    QCOMPARE(run.window().lastKeyCell(), 2);
-    QVERIFY(run.window().keyAccepted());
+    QCOMPARE(run.window().Panel2->lastKeyCell(), 2);
+    QVERIFY(run.window().Panel2->keyAccepted());
     QCOMPARE(run.failureMessages(), 0);
 }
 
@@ -229,9 +230,9 @@ void VinEntryTest::characterAfterHomeOrEnd()
     QFETCH(int, key);
     RunningFrame run;
     run.setCells(QStringLiteral("ABCDEFGH123456789"));
-    run.window().focusCell(5);
+    run.window().Panel2->focusCell(5);
     run.key(key);
-    QCOMPARE(run.window().DBEdit[5]->selectedText(), QString());
+    QCOMPARE(run.window().Panel2->DBEdit[5]->selectedText(), QString());
 
     run.type(QStringLiteral("z"));
 
@@ -270,7 +271,7 @@ void VinEntryTest::f1SearchesOnceWhileTheFocusIsAway()
 {
     RunningFrame run;
     run.setCells(QStringLiteral("ZZZ21099043456789"));
-    run.window().focusCell(5);
+    run.window().Panel2->focusCell(5);
     ActivationThief thief(run.window().Panel2);
 
     run.key(Qt::Key_F1);
@@ -295,7 +296,7 @@ void VinEntryTest::storedVinLoadsQuietly()
     Messages::clearShown();
     Frame frame;
     frame.start();
-    QCOMPARE(frame.mainWindow()->DBEdit[16]->text(), QStringLiteral("9"));
+    QCOMPARE(frame.mainWindow()->Panel2->DBEdit[16]->text(), QStringLiteral("9"));
     QVERIFY(!frame.mainWindow()->Timer3->isActive());
     QTest::qWait(80);
     QCOMPARE(Messages::shown().size(), size_t(0));
@@ -317,7 +318,7 @@ void VinEntryTest::f1InCellSearches()
 {
     RunningFrame run;
     run.setCells(QStringLiteral("XTA21099043456789"));
-    run.window().focusCell(5);
+    run.window().Panel2->focusCell(5);
     const int beeps = Beeper::count();
     run.key(Qt::Key_F1);
     QCOMPARE(run.failureMessages(), 1);
