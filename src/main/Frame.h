@@ -52,8 +52,6 @@ public:
     AboutBox* aboutBox() const { return m_aboutBox.get(); }
     DataModule* dataModule() const { return m_dataModule.get(); }
     DescriptionWindow* descriptionWindow() const { return m_form3.get(); }
-    ReportStandIn* descriptionReport() const { return m_report11.get(); }
-    ReportStandIn* markingReport() const { return m_report12.get(); }
     // Any window created at start-up, by its objectName ("TForm1" .. "TForm6", "TAboutBox").
     QWidget* window(const QString& objectName) const;
 
