@@ -150,40 +150,34 @@ void DataModule::setPasswordsFiltered(bool on)
     table(TableId::Passwords)->setFiltered(on);
 }
 
+namespace {
+
+// Deletes every record in the dataset's range, each through the dataset's own delete (so its own before-delete
+// handler runs). Each pass must shrink the range; a delete that leaves the count unchanged would otherwise loop
+// forever.
+void removeAll(Dataset* dataset, const QString& what)
+{
+    while (dataset->recordCount() > 0) {
+        const int before = dataset->recordCount();
+        dataset->remove();
+        if (dataset->recordCount() >= before)
+            throw StoreError(StoreError::Kind::Damaged,
+                             QStringLiteral("%1 could not be deleted from %2").arg(what, dataset->table().fileName),
+                             dataset->table().fileName);
+    }
+}
+
+} // namespace
+
 void DataModule::Table1BeforeDelete()
 {
-    Dataset* classes = table(TableId::Classes);
-    Dataset* codes = table(TableId::Codes);
-    // Each pass must shrink the range; a delete that leaves the count unchanged would otherwise loop forever.
-    while (classes->recordCount() > 0) {
-        const int before = classes->recordCount();
-        while (codes->recordCount() > 0) {
-            const int codesBefore = codes->recordCount();
-            codes->remove();
-            if (codes->recordCount() >= codesBefore)
-                throw StoreError(StoreError::Kind::Damaged,
-                                 QStringLiteral("a code could not be deleted from %1").arg(codes->table().fileName),
-                                 codes->table().fileName);
-        }
-        classes->remove();
-        if (classes->recordCount() >= before)
-            throw StoreError(StoreError::Kind::Damaged,
-                             QStringLiteral("a class could not be deleted from %1").arg(classes->table().fileName),
-                             classes->table().fileName);
-    }
+    // Deleting a class runs Table2BeforeDelete, which takes the class's codes with it.
+    removeAll(table(TableId::Classes), QStringLiteral("a class"));
 }
 
 void DataModule::Table2BeforeDelete()
 {
-    Dataset* codes = table(TableId::Codes);
-    while (codes->recordCount() > 0) {
-        const int before = codes->recordCount();
-        codes->remove();
-        if (codes->recordCount() >= before)
-            throw StoreError(StoreError::Kind::Damaged,
-                             QStringLiteral("a code could not be deleted from %1").arg(codes->table().fileName),
-                             codes->table().fileName);
-    }
+    removeAll(table(TableId::Codes), QStringLiteral("a code"));
 }
 
 void DataModule::rebuildReferenceSet()
