@@ -1,14 +1,14 @@
 #include "FrameTest.h"
 
-#include "TestDir.h"
 #include "main/AboutBox.h"
 #include "main/Frame.h"
 #include "main/MainWindow.h"
 #include "result/DescriptionWindow.h"
 #include "support/CaptionFit.h"
+#include "support/CurrentDir.h"
+#include "support/TempDatabase.h"
 #include "store/DataModule.h"
 #include "store/Journal.h"
-#include "store/TableFiles.h"
 #include "widgets/DBEdit.h"
 #include "widgets/Messages.h"
 
@@ -26,7 +26,7 @@ namespace karolix::test {
 
 namespace {
 
-std::vector<JournalEntry> journal(const TestDir& dir)
+std::vector<JournalEntry> journal(const TempDatabase& dir)
 {
     return Journal::open(dir.path(), std::nullopt).entries();
 }
@@ -48,7 +48,7 @@ void FrameTest::init()
 
 void FrameTest::startUpOrderAndSplash()
 {
-    TestDir dir;
+    TempDatabase dir(TempDatabase::Everything);
     CurrentDir current(dir.path());
     Frame frame;
     frame.start();
@@ -93,7 +93,7 @@ void FrameTest::startUpOrderAndSplash()
 
 void FrameTest::startWithoutTables()
 {
-    TestDir dir(TestDir::Header);
+    TempDatabase dir(TempDatabase::Header);
     CurrentDir current(dir.path());
     {
         Frame frame;
@@ -127,7 +127,7 @@ void FrameTest::startWithoutTables()
 
 void FrameTest::startAndEndMarks()
 {
-    TestDir dir;
+    TempDatabase dir(TempDatabase::Everything);
     CurrentDir current(dir.path());
     const QDate today = QDate::currentDate();
     {
@@ -155,7 +155,7 @@ void FrameTest::startAndEndMarks()
 
 void FrameTest::missingHeaderKeepsLanguage()
 {
-    TestDir dir(TestDir::Tables);
+    TempDatabase dir(TempDatabase::Tables);
     dir.write(QStringLiteral("Karo.ini"), "[Options]\r\nLang=123\r\n");
     CurrentDir current(dir.path());
     {
@@ -214,7 +214,7 @@ void FrameTest::applyLanguage()
     QFETCH(QString, version);
     QFETCH(QString, description);
 
-    TestDir dir;
+    TempDatabase dir(TempDatabase::Everything);
     CurrentDir current(dir.path());
     Frame frame;
     frame.start();
@@ -254,7 +254,7 @@ void FrameTest::titleBarButtons()
     QFETCH(QString, window);
     QFETCH(int, offered);
     QFETCH(int, withheld);
-    TestDir dir;
+    TempDatabase dir(TempDatabase::Everything);
     CurrentDir current(dir.path());
     Frame frame;
     frame.start();
@@ -303,7 +303,7 @@ void FrameTest::layout()
     QFETCH(QString, window);
     QFETCH(QString, control);
     QFETCH(QRect, box);
-    TestDir dir;
+    TempDatabase dir(TempDatabase::Everything);
     CurrentDir current(dir.path());
     Frame frame;
     frame.start();
@@ -321,7 +321,7 @@ void FrameTest::layout()
 
 void FrameTest::focusBackAfterAboutBox()
 {
-    TestDir dir;
+    TempDatabase dir(TempDatabase::Everything);
     CurrentDir current(dir.path());
     Frame frame;
     frame.start();
@@ -363,8 +363,7 @@ void FrameTest::encryptedTablesAskOnce()
     QFETCH(QString, answer);
     QFETCH(bool, opened);
 
-    TestDir dir(TestDir::Header);
-    TableFiles::create(dir.path(), QStringLiteral("K4R0L1XTABLES15"));
+    TempDatabase dir(TempDatabase::Everything, QStringLiteral("K4R0L1XTABLES15"));
     CurrentDir current(dir.path());
     Messages::setNextPassword(cancel ? std::nullopt : std::optional<QString>(answer));
     Frame frame;

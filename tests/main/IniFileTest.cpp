@@ -1,6 +1,7 @@
 #include "IniFileTest.h"
 
-#include "TestDir.h"
+#include "support/CurrentDir.h"
+#include "support/TempDatabase.h"
 #include "store/IniFile.h"
 #include "main/MainWindow.h"
 #include "widgets/Messages.h"
@@ -53,7 +54,7 @@ void IniFileTest::readAndWriteBack()
     QFETCH(int, chosen);
     QFETCH(QByteArray, after);
 
-    TestDir dir(TestDir::Header);
+    TempDatabase dir(TempDatabase::Header);
     if (!before.isNull())
         dir.write(QStringLiteral("Karo.ini"), before);
     CurrentDir current(dir.path());
@@ -72,7 +73,7 @@ void IniFileTest::readAndWriteBack()
 void IniFileTest::failedWriteKeepsOldFile()
 {
     // A directory where the file should be: the write fails, is reported naming the file, and nothing else breaks.
-    TestDir dir(TestDir::Empty);
+    TempDatabase dir(TempDatabase::Empty);
     IniFile ini(dir.file(QStringLiteral("Karo.ini")));
     QVERIFY(ini.load(nullptr));
     ini.setValue(QStringLiteral("Options"), QStringLiteral("Lang"), QStringLiteral("1"));

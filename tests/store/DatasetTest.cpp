@@ -131,7 +131,7 @@ TEST_P(OneRecordTable, FirstEditCreatesTheRecordAndNoSecondOneIsEverAdded)
     const auto [number, field] = GetParam();
     Dataset& table = t(number);
     // A second program with the same empty table: both create "the" record at the same moment.
-    Dataset& other = m_db.open(number);
+    Dataset& other = *m_db.open(number);
     ASSERT_EQ(table.recordCount(), 0);
     table.edit();
     other.edit();

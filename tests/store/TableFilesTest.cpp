@@ -218,7 +218,7 @@ TEST_F(TableFilesLocked, AWriterWaitsForALockToBeReleased)
 {
     Database holder = m_db.rawConnection(17);
     // Default busy timeout of several seconds; the journal dataset is opened before the lock is taken.
-    Dataset& journal = m_db.open(17);
+    Dataset& journal = *m_db.open(17);
     holder.exec("BEGIN EXCLUSIVE");
     std::thread release([&holder] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));

@@ -58,13 +58,13 @@ Database TempDatabase::rawConnection(int number) const
     return db;
 }
 
-Dataset& TempDatabase::open(int number)
+Dataset* TempDatabase::open(int number)
 {
     const TableDef& table = TableSchema::table(number);
     auto db = std::make_shared<Database>(TableFiles::openTable(m_dir.path(), number, m_password));
     m_datasets.push_back(std::make_unique<Dataset>(db, table, table.sqlTable));
-    Dataset& dataset = *m_datasets.back();
-    dataset.open();
+    Dataset* dataset = m_datasets.back().get();
+    dataset->open();
     return dataset;
 }
 

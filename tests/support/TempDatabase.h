@@ -49,7 +49,7 @@ public:
     Database rawConnection(int number) const;
     // An open cursor over table `number` on a connection of its own, as the data module gives the one-record
     // tables; it lives as long as this object.
-    Dataset& open(int number);
+    Dataset* open(int number);
 
     // A data module over the directory with every table open and the start mark written.
     std::unique_ptr<DataModule> startModule() const;
