@@ -216,22 +216,26 @@ void FrameTest::applyLanguage()
 
     TempDatabase dir(TempDatabase::Everything);
     CurrentDir current(dir.path());
-    Frame frame;
-    frame.start();
-    for (int k : keys)
-        frame.ApplyLanguage(quint16(k));
+    {
+        Frame frame;
+        frame.start();
+        for (int k : keys)
+            frame.ApplyLanguage(quint16(k));
 
-    MainWindow* mw = frame.mainWindow();
-    QCOMPARE(int(mw->langCode()), langCode);
-    QCOMPARE(mw->Label2->text(), label2);
-    QCOMPARE(mw->SpeedButton1->text(), search);
-    QCOMPARE(frame.aboutBox()->windowTitle(), aboutCaption);
-    QCOMPARE(frame.aboutBox()->Label4->text(), version);
-    QCOMPARE(frame.descriptionWindow()->windowTitle(), description);
-    for (const QWidget* window : {static_cast<QWidget*>(mw), static_cast<QWidget*>(frame.aboutBox())}) {
-        const QStringList cut = captionsThatDoNotFit(window);
-        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+        MainWindow* mw = frame.mainWindow();
+        QCOMPARE(int(mw->langCode()), langCode);
+        QCOMPARE(mw->Label2->text(), label2);
+        QCOMPARE(mw->SpeedButton1->text(), search);
+        QCOMPARE(frame.aboutBox()->windowTitle(), aboutCaption);
+        QCOMPARE(frame.aboutBox()->Label4->text(), version);
+        QCOMPARE(frame.descriptionWindow()->windowTitle(), description);
+        for (const QWidget* window : {static_cast<QWidget*>(mw), static_cast<QWidget*>(frame.aboutBox())}) {
+            const QStringList cut = captionsThatDoNotFit(window);
+            QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+        }
     }
+    // The language in force at the end is the one the next run starts in.
+    QCOMPARE(dir.read(QStringLiteral("Karo.ini")), "[Options]\r\nLang=" + QByteArray::number(langCode) + "\r\n");
 }
 
 void FrameTest::titleBarButtons_data()
