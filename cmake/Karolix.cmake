@@ -18,7 +18,6 @@ function(karolix_add_test name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_compile_definitions(${name} PRIVATE
-        KAROLIX_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
         KAROLIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         KAROLIX_BINARY_DIR="${CMAKE_BINARY_DIR}")
     if(NOT ARG_TIMEOUT)

@@ -1,15 +1,15 @@
 #include "FrameTest.h"
 
-#include "TestDir.h"
 #include "main/AboutBox.h"
 #include "main/Frame.h"
 #include "main/MainWindow.h"
 #include "main/VinPanel.h"
 #include "result/DescriptionWindow.h"
 #include "support/CaptionFit.h"
+#include "support/CurrentDir.h"
+#include "support/TempDatabase.h"
 #include "store/DataModule.h"
 #include "store/Journal.h"
-#include "store/TableFiles.h"
 #include "widgets/DBEdit.h"
 #include "widgets/Messages.h"
 
@@ -27,7 +27,7 @@ namespace karolix::test {
 
 namespace {
 
-std::vector<JournalEntry> journal(const TestDir& dir)
+std::vector<JournalEntry> journal(const TempDatabase& dir)
 {
     return Journal::open(dir.path(), std::nullopt).entries();
 }
@@ -49,7 +49,7 @@ void FrameTest::init()
 
 void FrameTest::startUpOrderAndSplash()
 {
-    TestDir dir;
+    TempDatabase dir(TempDatabase::Everything);
     CurrentDir current(dir.path());
     Frame frame;
     frame.start();
@@ -94,7 +94,7 @@ void FrameTest::startUpOrderAndSplash()
 
 void FrameTest::startWithoutTables()
 {
-    TestDir dir(TestDir::Header);
+    TempDatabase dir(TempDatabase::Header);
     CurrentDir current(dir.path());
     {
         Frame frame;
@@ -128,7 +128,7 @@ void FrameTest::startWithoutTables()
 
 void FrameTest::startAndEndMarks()
 {
-    TestDir dir;
+    TempDatabase dir(TempDatabase::Everything);
     CurrentDir current(dir.path());
     const QDate today = QDate::currentDate();
     {
@@ -156,7 +156,7 @@ void FrameTest::startAndEndMarks()
 
 void FrameTest::missingHeaderKeepsLanguage()
 {
-    TestDir dir(TestDir::Tables);
+    TempDatabase dir(TempDatabase::Tables);
     dir.write(QStringLiteral("Karo.ini"), "[Options]\r\nLang=123\r\n");
     CurrentDir current(dir.path());
     {
@@ -215,24 +215,28 @@ void FrameTest::applyLanguage()
     QFETCH(QString, version);
     QFETCH(QString, description);
 
-    TestDir dir;
+    TempDatabase dir(TempDatabase::Everything);
     CurrentDir current(dir.path());
-    Frame frame;
-    frame.start();
-    for (int k : keys)
-        frame.ApplyLanguage(quint16(k));
+    {
+        Frame frame;
+        frame.start();
+        for (int k : keys)
+            frame.ApplyLanguage(quint16(k));
 
-    MainWindow* mw = frame.mainWindow();
-    QCOMPARE(int(mw->langCode()), langCode);
-    QCOMPARE(mw->Label2->text(), label2);
-    QCOMPARE(mw->SpeedButton1->text(), search);
-    QCOMPARE(frame.aboutBox()->windowTitle(), aboutCaption);
-    QCOMPARE(frame.aboutBox()->Label4->text(), version);
-    QCOMPARE(frame.descriptionWindow()->windowTitle(), description);
-    for (const QWidget* window : {static_cast<QWidget*>(mw), static_cast<QWidget*>(frame.aboutBox())}) {
-        const QStringList cut = captionsThatDoNotFit(window);
-        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+        MainWindow* mw = frame.mainWindow();
+        QCOMPARE(int(mw->langCode()), langCode);
+        QCOMPARE(mw->Label2->text(), label2);
+        QCOMPARE(mw->SpeedButton1->text(), search);
+        QCOMPARE(frame.aboutBox()->windowTitle(), aboutCaption);
+        QCOMPARE(frame.aboutBox()->Label4->text(), version);
+        QCOMPARE(frame.descriptionWindow()->windowTitle(), description);
+        for (const QWidget* window : {static_cast<QWidget*>(mw), static_cast<QWidget*>(frame.aboutBox())}) {
+            const QStringList cut = captionsThatDoNotFit(window);
+            QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+        }
     }
+    // The language in force at the end is the one the next run starts in.
+    QCOMPARE(dir.read(QStringLiteral("Karo.ini")), "[Options]\r\nLang=" + QByteArray::number(langCode) + "\r\n");
 }
 
 void FrameTest::titleBarButtons_data()
@@ -255,7 +259,7 @@ void FrameTest::titleBarButtons()
     QFETCH(QString, window);
     QFETCH(int, offered);
     QFETCH(int, withheld);
-    TestDir dir;
+    TempDatabase dir(TempDatabase::Everything);
     CurrentDir current(dir.path());
     Frame frame;
     frame.start();
@@ -304,7 +308,7 @@ void FrameTest::layout()
     QFETCH(QString, window);
     QFETCH(QString, control);
     QFETCH(QRect, box);
-    TestDir dir;
+    TempDatabase dir(TempDatabase::Everything);
     CurrentDir current(dir.path());
     Frame frame;
     frame.start();
@@ -322,7 +326,7 @@ void FrameTest::layout()
 
 void FrameTest::focusBackAfterAboutBox()
 {
-    TestDir dir;
+    TempDatabase dir(TempDatabase::Everything);
     CurrentDir current(dir.path());
     Frame frame;
     frame.start();
@@ -364,8 +368,7 @@ void FrameTest::encryptedTablesAskOnce()
     QFETCH(QString, answer);
     QFETCH(bool, opened);
 
-    TestDir dir(TestDir::Header);
-    TableFiles::create(dir.path(), QStringLiteral("K4R0L1XTABLES15"));
+    TempDatabase dir(TempDatabase::Everything, QStringLiteral("K4R0L1XTABLES15"));
     CurrentDir current(dir.path());
     Messages::setNextPassword(cancel ? std::nullopt : std::optional<QString>(answer));
     Frame frame;

@@ -1,6 +1,6 @@
 #include "ProgramRunTest.h"
 
-#include "TestDir.h"
+#include "support/TempDatabase.h"
 #include "store/Journal.h"
 
 #include <QElapsedTimer>
@@ -48,7 +48,7 @@ void ProgramRunTest::orderlyEndOnSignal_data()
 void ProgramRunTest::orderlyEndOnSignal()
 {
     QFETCH(int, signalNumber);
-    TestDir dir;
+    TempDatabase dir(TempDatabase::Everything);
     dir.write(QStringLiteral("Karo.ini"), "[Other]\r\nX=1\r\n[Options]\r\nLang=122\r\n");
 
     QProcess process;
@@ -77,7 +77,7 @@ void ProgramRunTest::orderlyEndOnSignal()
 
 void ProgramRunTest::missingDirectoryIsRefused()
 {
-    TestDir dir(TestDir::Empty);
+    TempDatabase dir(TempDatabase::Empty);
     QProcess process;
     process.setProcessEnvironment(environment());
     process.start(program(), {dir.file(QStringLiteral("no-such-dir"))});

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "TestDir.h"
+#include "support/CurrentDir.h"
+#include "support/TempDatabase.h"
 #include "main/Frame.h"
 #include "store/TableSchema.h"
 
@@ -23,13 +24,13 @@ namespace karolix::test {
 class RunningFrame
 {
 public:
-    explicit RunningFrame(int content = TestDir::Everything);
+    explicit RunningFrame(int content = TempDatabase::Everything);
     ~RunningFrame();
 
     Frame& frame() { return *m_frame; }
     MainWindow& window();
     Dataset& table(TableId id);
-    const TestDir& dir() const { return m_dir; }
+    const TempDatabase& dir() const { return m_dir; }
 
     // The input record: 17 characters, '_' for an empty cell.
     void setCells(const QString& cells);
@@ -59,7 +60,7 @@ public:
     void onModal(const std::function<void(QWidget*)>& whileShown);
 
 private:
-    TestDir m_dir;
+    TempDatabase m_dir;
     CurrentDir m_current;
     std::unique_ptr<Frame> m_frame;
     std::function<void(QWidget*)> m_whileShown;

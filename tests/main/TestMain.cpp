@@ -1,5 +1,4 @@
 #include "FrameTest.h"
-#include "IniFileTest.h"
 #include "ProgramRunTest.h"
 #include "SearchTest.h"
 #include "VinEntryTest.h"
@@ -36,10 +35,6 @@ int main(int argc, char* argv[])
     karolix::Beeper::setSilent(true);
 
     int failed = 0;
-    {
-        karolix::test::IniFileTest t;
-        failed += run(&t, argc, argv);
-    }
     {
         karolix::test::FrameTest t;
         failed += run(&t, argc, argv);

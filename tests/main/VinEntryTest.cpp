@@ -283,7 +283,7 @@ void VinEntryTest::f1SearchesOnceWhileTheFocusIsAway()
 
 void VinEntryTest::storedVinLoadsQuietly()
 {
-    TestDir dir;
+    TempDatabase dir(TempDatabase::Everything);
     {
         CurrentDir current(dir.path());
         Frame frame;
@@ -305,7 +305,7 @@ void VinEntryTest::storedVinLoadsQuietly()
 
 void VinEntryTest::f1WithPanelHiddenDoesNothing()
 {
-    RunningFrame run(TestDir::Header);
+    RunningFrame run(TempDatabase::Header);
     QCOMPARE(Messages::shown().size(), size_t(1)); // the tables could not be opened
     const int beeps = Beeper::count();
     run.key(Qt::Key_F1);

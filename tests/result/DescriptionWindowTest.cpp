@@ -1,4 +1,4 @@
-#include "TempTables.h"
+#include "support/TempDatabase.h"
 #include "support/CaptionFit.h"
 
 #include "engine/LangCode.h"
@@ -17,7 +17,7 @@
 
 namespace karolix {
 
-using testing::TempTables;
+using test::TempDatabase;
 
 // The description window as the operator meets it: layout, keys while it is open, languages, closing.
 class DescriptionWindowTest : public QObject
@@ -303,7 +303,7 @@ private slots:
 
     void headerCellsShowTheInputInCapitalsReadOnly()
     {
-        TempTables tables;
+        TempDatabase tables;
         Dataset* input = tables.open(4);
         Dataset* result = tables.open(5);
         input->edit();
@@ -340,7 +340,7 @@ private slots:
 
     void resultFieldsFollowTheResultTable()
     {
-        TempTables tables;
+        TempDatabase tables;
         Dataset* input = tables.open(4);
         Dataset* result = tables.open(5);
         Frame frame;

@@ -1,4 +1,4 @@
-#include "StoreFixture.h"
+#include "ModuleFixture.h"
 
 #include "store/Journal.h"
 #include "store/StoreError.h"
@@ -6,7 +6,6 @@
 
 #include <QDateTime>
 #include <QFile>
-#include <QTemporaryDir>
 
 namespace karolix::test {
 namespace {
@@ -38,7 +37,7 @@ TEST_F(DataModuleTest, ARunWritesItsStartAndEndMarks)
     const QDateTime ended = QDateTime::currentDateTime().addSecs(1);
     EXPECT_FALSE(t(17).isActive());
 
-    Journal journal = Journal::open(dir(), std::nullopt);
+    Journal journal = Journal::open(m_db.path(), std::nullopt);
     const std::vector<JournalEntry> entries = journal.entries();
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(cellsOf(entries[0]), "BEGIN............");
@@ -83,19 +82,16 @@ TEST_F(DataModuleTest, ChangesTypedBeforeTheEndAreInTheTablesAtTheNextStart)
     t(5).setField("Nation", "Russia");
     m_module->destroy();
 
-    DataModule again;
-    again.setProgramDir(dir());
-    again.setTablePassword(std::nullopt);
-    again.create();
-    EXPECT_EQ(again.table(TableId::Input)->asString("C1"), "X");
-    EXPECT_EQ(again.table(TableId::Result)->asString("Nation"), "Russia");
-    ASSERT_TRUE(again.table(TableId::Manufacturers)->locate("Kod", kod));
-    EXPECT_EQ(again.table(TableId::Manufacturers)->asString("Firma"), "Lada 2");
+    const std::unique_ptr<DataModule> again = m_db.startModule();
+    EXPECT_EQ(again->table(TableId::Input)->asString("C1"), "X");
+    EXPECT_EQ(again->table(TableId::Result)->asString("Nation"), "Russia");
+    ASSERT_TRUE(again->table(TableId::Manufacturers)->locate("Kod", kod));
+    EXPECT_EQ(again->table(TableId::Manufacturers)->asString("Firma"), "Lada 2");
 }
 
 TEST(DataModuleStart, WithoutTableFilesStopsAtTheFirstAndLeavesNoMark)
 {
-    QTemporaryDir empty;
+    TempDatabase empty(TempDatabase::Empty);
     DataModule module;
     module.setProgramDir(empty.path());
     module.setTablePassword(std::nullopt);
@@ -117,9 +113,8 @@ TEST(DataModuleStart, WithoutTableFilesStopsAtTheFirstAndLeavesNoMark)
 
 TEST(DataModuleStart, ALaterMissingTableLeavesTheEarlierOnesOpen)
 {
-    QTemporaryDir tmp;
-    TableFiles::create(tmp.path(), std::nullopt);
-    QFile::remove(TableFiles::filePath(tmp.path(), tableNumber(TableId::Pic4)));
+    TempDatabase tmp;
+    QFile::remove(tmp.tablePath(tableNumber(TableId::Pic4)));
     DataModule module;
     module.setProgramDir(tmp.path());
     module.setTablePassword(std::nullopt);
@@ -157,7 +152,7 @@ TEST_P(PasswordsFilter, ShowsOnlyTheOperatorsNonEmptyPasswordOnceSwitchedOn)
     }
     {
         // An empty text written by another program (not an empty field) counts as no password too.
-        Database other = TableFiles::openTable(dir(), 16, std::nullopt);
+        Database other = TableFiles::openTable(m_db.path(), 16, std::nullopt);
         Statement(other, "INSERT INTO passwords (Password) VALUES ('')").run();
     }
     passwords.refresh();
@@ -219,7 +214,7 @@ TEST_F(CascadeTest, DeletingAManufacturerDeletesItsClassesAndTheirCodes)
     EXPECT_EQ(countWhere(3, kod), 0);
     EXPECT_EQ(countWhere(2, m_neighbour), 1);
     EXPECT_EQ(countWhere(3, m_neighbour), 1);
-    EXPECT_EQ(TableFiles::openTable(dir(), 11, std::nullopt).isOpen(), true);
+    EXPECT_EQ(TableFiles::openTable(m_db.path(), 11, std::nullopt).isOpen(), true);
     EXPECT_EQ(t(1).recordCount(), 1);
     EXPECT_EQ(*t(1).asInteger("Kod"), m_neighbour);
     EXPECT_EQ(t(2).recordCount(), 1);
@@ -255,17 +250,8 @@ TEST_F(CascadeTest, DeletingAClassDeletesTheCodesOfItsPairSharedOrNot)
 TEST_F(CascadeTest, ACascadeThatFailsHalfWayChangesNothing)
 {
     const qint64 kod = fill();
-    m_module->destroy();
-    {
-        // The file refuses to delete one code of the last class, after others have gone.
-        Database raw = rawConnection(3);
-        raw.exec("CREATE TRIGGER refuse BEFORE DELETE ON codes WHEN old.Main = 'C1016_2' "
-                 "BEGIN SELECT RAISE(ABORT, 'refused'); END");
-    }
-    m_module = std::make_unique<DataModule>();
-    m_module->setProgramDir(dir());
-    m_module->setTablePassword(std::nullopt);
-    m_module->create();
+    // The file refuses to delete one code of the last class, after others have gone.
+    m_db.restartRefusing(m_module, 3, "DELETE", "old.Main = 'C1016_2'");
     ASSERT_TRUE(t(1).locate("Kod", kod));
     EXPECT_THROW(t(1).remove(), StoreError);
     EXPECT_EQ(countWhere(2, kod), 3);
@@ -294,7 +280,7 @@ TEST_F(DataModuleTest, SnapshotFollowsOwnChangesAndThoseOfAnotherProgram)
     }
 
     {
-        ReferenceConnection other = TableFiles::openReference(dir(), std::nullopt);
+        ReferenceConnection other = TableFiles::openReference(m_db.path(), std::nullopt);
         Statement(other.database(), "INSERT INTO main.manufacturers (Firma) VALUES ('GAZ')").run();
     }
     const ReferenceSet& set = m_module->referenceSet();
@@ -351,7 +337,7 @@ TEST_F(JournalTable, ALookupEntryHoldsTheInputCells)
     t(4).setField("C17", "9");
     t(4).post();
     m_module->journalLookup();
-    const std::vector<JournalEntry> entries = Journal::open(dir(), std::nullopt).entries();
+    const std::vector<JournalEntry> entries = Journal::open(m_db.path(), std::nullopt).entries();
     ASSERT_EQ(entries.size(), 2u);  // the start mark, then the lookup
     EXPECT_EQ(cellsOf(entries[1]), "X.A.............9");
     EXPECT_EQ(entries[1].password, "op");
@@ -363,7 +349,7 @@ TEST_F(JournalTable, ALookupEntryHoldsTheInputCells)
 TEST_F(JournalTable, AnEntryJoinsTheOpenJournalWithoutItsRangeBeingReadAgain)
 {
     Dataset& journal = t(17);
-    Journal::open(dir(), std::nullopt).append(JournalEntry::lookup({"W"}, ""));  // another program, unseen so far
+    Journal::open(m_db.path(), std::nullopt).append(JournalEntry::lookup({"W"}, ""));  // another program, unseen so far
     t(4).setField("C1", "X");
     t(4).post();
     m_module->journalLookup();
@@ -380,7 +366,7 @@ TEST_F(JournalTable, ClearingDeletesEveryEntryAndLaterEntriesAreTheOnlyOnes)
 {
     Dataset& journal = t(17);
     {
-        Journal direct = Journal::open(dir(), std::nullopt);
+        Journal direct = Journal::open(m_db.path(), std::nullopt);
         std::vector<JournalEntry> many;
         for (int i = 0; i < 20000; ++i)
             many.push_back(JournalEntry::lookup({QString::number(i % 10)}, ""));
@@ -395,7 +381,7 @@ TEST_F(JournalTable, ClearingDeletesEveryEntryAndLaterEntriesAreTheOnlyOnes)
     journal.removeAll();  // an empty journal: nothing to do, no error
     m_module->journalLookup();
     m_module->destroy();
-    const std::vector<JournalEntry> entries = Journal::open(dir(), std::nullopt).entries();
+    const std::vector<JournalEntry> entries = Journal::open(m_db.path(), std::nullopt).entries();
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(cellsOf(entries[0]), ".................");
     EXPECT_EQ(cellsOf(entries[1]), "END..............");
@@ -440,10 +426,7 @@ TEST_F(CascadeTest, AProgramKilledHalfWayThroughACascadeLeavesEverything)
 {
     const qint64 kod = fill();
     m_module.reset();  // no connection of ours crosses the fork
-    {
-        Database raw = rawConnection(3);
-        raw.exec("CREATE TRIGGER pause BEFORE DELETE ON codes BEGIN SELECT karolix_test_pause(); END");
-    }
+    m_db.rawConnection(3).exec("CREATE TRIGGER pause BEFORE DELETE ON codes BEGIN SELECT karolix_test_pause(); END");
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     const pid_t pid = fork();
@@ -451,14 +434,11 @@ TEST_F(CascadeTest, AProgramKilledHalfWayThroughACascadeLeavesEverything)
     if (pid == 0) {
         close(fds[0]);
         g_signalPipe = fds[1];
-        DataModule module;
-        module.setProgramDir(dir());
-        module.setTablePassword(std::nullopt);
-        module.create();
-        sqlite3_create_function(module.reference().database().handle(), "karolix_test_pause", 0, SQLITE_UTF8, nullptr,
-                                pauseFunction, nullptr, nullptr);
-        module.table(TableId::Manufacturers)->locate("Kod", kod);
-        module.table(TableId::Manufacturers)->remove();
+        const std::unique_ptr<DataModule> module = m_db.startModule();
+        sqlite3_create_function(module->reference().database().handle(), "karolix_test_pause", 0, SQLITE_UTF8,
+                                nullptr, pauseFunction, nullptr, nullptr);
+        module->table(TableId::Manufacturers)->locate("Kod", kod);
+        module->table(TableId::Manufacturers)->remove();
         _exit(0);  // not reached in time: the parent kills us first
     }
     close(fds[1]);
@@ -472,7 +452,7 @@ TEST_F(CascadeTest, AProgramKilledHalfWayThroughACascadeLeavesEverything)
 
     EXPECT_EQ(countWhere(2, kod), 3);
     EXPECT_EQ(countWhere(3, kod), 15);
-    ReferenceConnection ref = TableFiles::openReference(dir(), std::nullopt);
+    ReferenceConnection ref = TableFiles::openReference(m_db.path(), std::nullopt);
     Statement firm(ref.database(), "SELECT count(*) FROM main.manufacturers WHERE Kod = ?");
     firm.bind(1, kod);
     ASSERT_TRUE(firm.step());
@@ -481,22 +461,18 @@ TEST_F(CascadeTest, AProgramKilledHalfWayThroughACascadeLeavesEverything)
 
 TEST(DataModuleEncrypted, RunsUnderItsPasswordAndRefusesAnotherWithoutAMark)
 {
-    QTemporaryDir tmp;
     const QString password = "ABCDEFGHIJ12345";
-    TableFiles::create(tmp.path(), password);
+    TempDatabase tmp(TempDatabase::Tables, password);
     {
-        DataModule module;
-        module.setProgramDir(tmp.path());
-        module.setTablePassword(password);
-        module.create();
-        module.table(TableId::Manufacturers)->insert();
-        module.table(TableId::Manufacturers)->setField("Firma", "Lada");
-        module.table(TableId::Manufacturers)->post();
-        module.table(TableId::Classes)->insert();
-        module.table(TableId::Classes)->setField("Class", 7);
-        module.table(TableId::Classes)->post();
-        EXPECT_EQ(module.referenceSet().manufacturers().size(), 1u);
-        module.destroy();
+        const std::unique_ptr<DataModule> module = tmp.startModule();
+        module->table(TableId::Manufacturers)->insert();
+        module->table(TableId::Manufacturers)->setField("Firma", "Lada");
+        module->table(TableId::Manufacturers)->post();
+        module->table(TableId::Classes)->insert();
+        module->table(TableId::Classes)->setField("Class", 7);
+        module->table(TableId::Classes)->post();
+        EXPECT_EQ(module->referenceSet().manufacturers().size(), 1u);
+        module->destroy();
     }
     DataModule wrong;
     wrong.setProgramDir(tmp.path());

@@ -1,4 +1,4 @@
-#include "StoreFixture.h"
+#include "ModuleFixture.h"
 
 #include "store/StoreError.h"
 #include "store/TableFiles.h"
@@ -131,9 +131,7 @@ TEST_P(OneRecordTable, FirstEditCreatesTheRecordAndNoSecondOneIsEverAdded)
     const auto [number, field] = GetParam();
     Dataset& table = t(number);
     // A second program with the same empty table: both create "the" record at the same moment.
-    Dataset other(std::make_shared<Database>(TableFiles::openTable(dir(), number, std::nullopt)),
-                  TableSchema::table(number), TableSchema::table(number).sqlTable);
-    other.open();
+    Dataset& other = *m_db.open(number);
     ASSERT_EQ(table.recordCount(), 0);
     table.edit();
     other.edit();
@@ -200,7 +198,7 @@ TEST_F(DatasetTest, PictureTablesShowTheRecordsOfTheResultsPictureNumber)
     result.setField("P3", 12);
     result.post();
     {
-        Database other = TableFiles::openTable(dir(), 8, std::nullopt);
+        Database other = TableFiles::openTable(m_db.path(), 8, std::nullopt);
         Statement(other, "INSERT INTO pictures (P3, Pic3) VALUES (12, x'424d')").run();
     }
     QSignalSpy changed(&pictures, &Dataset::dataChanged);
@@ -354,16 +352,7 @@ namespace {
 
 TEST_F(DatasetTest, ARefusedPostKeepsTheRecordInEditingWithWhatWasTyped)
 {
-    m_module->destroy();
-    {
-        Database raw = rawConnection(16);
-        raw.exec("CREATE TRIGGER refuse BEFORE INSERT ON passwords WHEN new.Password = 'bad' "
-                 "BEGIN SELECT RAISE(ABORT, 'refused'); END");
-    }
-    m_module = std::make_unique<DataModule>();
-    m_module->setProgramDir(dir());
-    m_module->setTablePassword(std::nullopt);
-    m_module->create();
+    m_db.restartRefusing(m_module, 16, "INSERT", "new.Password = 'bad'");
     Dataset& passwords = t(16);
     passwords.insert();
     passwords.setField("Password", "bad");

@@ -1,4 +1,4 @@
-#include "StoreFixture.h"
+#include "support/TempDatabase.h"
 
 #include "store/Journal.h"
 #include "store/TableFiles.h"
@@ -6,6 +6,8 @@
 #include "store/StoreError.h"
 
 #include <QThread>
+
+#include <gtest/gtest.h>
 
 #include <cstdio>
 
@@ -15,21 +17,23 @@
 namespace karolix::test {
 namespace {
 
-class JournalTest : public StoreFixture
+class JournalTest : public ::testing::Test
 {
 protected:
     qint64 committedRows() const
     {
-        Database db = TableFiles::openTable(dir(), 17, std::nullopt);
+        Database db = TableFiles::openTable(m_db.path(), 17, std::nullopt);
         Statement st(db, "SELECT count(*) FROM journal");
         st.step();
         return st.int64(0);
     }
+
+    TempDatabase m_db;
 };
 
 TEST_F(JournalTest, EntriesComeBackInOrderWithEmptyCellsEmpty)
 {
-    Journal journal = Journal::open(dir(), std::nullopt);
+    Journal journal = Journal::open(m_db.path(), std::nullopt);
     const QDateTime when(QDate(2026, 12, 16), QTime(9, 5, 7));
     journal.append(JournalEntry::startMark("", when));
     journal.append(JournalEntry::lookup(QStringList{"X", "T", "A", "2"}, "op", when));
@@ -74,7 +78,7 @@ TEST(JournalEntryTest, EachEntryCarriesItsOwnMoment)
 
 TEST_F(JournalTest, ABatchCommitsInGroupsAndTheRestOnFlush)
 {
-    Journal journal = Journal::open(dir(), std::nullopt);
+    Journal journal = Journal::open(m_db.path(), std::nullopt);
     {
         JournalBatch batch(journal);
         for (int i = 0; i < 2500; ++i)
@@ -103,7 +107,7 @@ TEST_F(JournalTest, TwoProgramsAppendingAtOnceLoseNoEntry)
         if (pid == 0) {
             int status = 0;
             try {
-                Journal journal = Journal::open(dir(), std::nullopt);
+                Journal journal = Journal::open(m_db.path(), std::nullopt);
                 for (int i = 0; i < PerProcess; ++i) {
                     const QString n = QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
                     journal.append(JournalEntry::lookup({n.mid(0, 1), n.mid(1, 1), n.mid(2, 1)},
@@ -125,7 +129,7 @@ TEST_F(JournalTest, TwoProgramsAppendingAtOnceLoseNoEntry)
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
     std::map<QString, std::vector<int>> seen;
-    for (const JournalEntry& e : Journal::open(dir(), std::nullopt).entries())
+    for (const JournalEntry& e : Journal::open(m_db.path(), std::nullopt).entries())
         seen[e.password].push_back((e.cells[0] + e.cells[1] + e.cells[2]).toInt());
     ASSERT_EQ(seen.size(), 2u);
     for (const auto& [who, numbers] : seen) {

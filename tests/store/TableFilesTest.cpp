@@ -1,4 +1,4 @@
-#include "StoreFixture.h"
+#include "support/TempDatabase.h"
 
 #include "store/Dataset.h"
 #include "store/StoreError.h"
@@ -9,6 +9,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <thread>
@@ -89,7 +91,7 @@ TEST(TableFilesCreate, EncryptedFilesOpenOnlyUnderTheirPassword)
 struct OpenFailure
 {
     const char* name;
-    std::function<void(StoreFixture&)> breakIt;
+    std::function<void(const TempDatabase&)> breakIt;
     std::function<void(const QString& dir)> open;
     Kind kind;
     const char* file;
@@ -112,62 +114,63 @@ std::function<void(const QString&)> openTable(int number, std::optional<QString>
     return [number, password](const QString& dir) { TableFiles::openTable(dir, number, password, 200); };
 }
 
-class TableFilesOpen : public StoreFixture, public ::testing::WithParamInterface<OpenFailure>
+class TableFilesOpen : public ::testing::TestWithParam<OpenFailure>
 {
+protected:
+    TempDatabase m_db;
 };
 
 TEST_P(TableFilesOpen, FailsNamingTheFileAndChangesNothing)
 {
     const OpenFailure& c = GetParam();
-    c.breakIt(*this);
-    const auto before = snapshotFiles();
+    c.breakIt(m_db);
+    const auto before = m_db.files();
     try {
-        c.open(dir());
+        c.open(m_db.path());
         ADD_FAILURE() << "opened a broken directory";
     } catch (const StoreError& e) {
         EXPECT_EQ(e.kind(), c.kind) << e.message().toStdString();
         EXPECT_EQ(e.file(), QString::fromLatin1(c.file));
         EXPECT_TRUE(e.message().contains(QString::fromLatin1(c.file))) << e.message().toStdString();
     }
-    EXPECT_EQ(snapshotFiles(), before);
+    EXPECT_EQ(m_db.files(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Broken, TableFilesOpen,
     ::testing::Values(
-        OpenFailure{"MissingDetailOfTheReference", [](StoreFixture& f) { QFile::remove(f.path(2)); }, openReference,
-                    Kind::Missing, "kar_clas.db"},
-        OpenFailure{"MissingJournal", [](StoreFixture& f) { QFile::remove(f.path(17)); }, openTable(17), Kind::Missing,
-                    "kar_out.DB"},
-        OpenFailure{"PasswordGivenForPlainFile", [](StoreFixture&) {}, openTable(5, QStringLiteral("SECRET")),
+        OpenFailure{"MissingDetailOfTheReference", [](const TempDatabase& f) { QFile::remove(f.tablePath(2)); },
+                    openReference, Kind::Missing, "kar_clas.db"},
+        OpenFailure{"MissingJournal", [](const TempDatabase& f) { QFile::remove(f.tablePath(17)); }, openTable(17),
+                    Kind::Missing, "kar_out.DB"},
+        OpenFailure{"PasswordGivenForPlainFile", [](const TempDatabase&) {}, openTable(5, QStringLiteral("SECRET")),
                     Kind::WrongPassword, "kar_res.DB"},
         OpenFailure{"GarbageBytes",
-                    [](StoreFixture& f) { writeFile(f.path(16), QByteArray(4096, '\x5a')); }, openTable(16),
+                    [](const TempDatabase& f) { writeFile(f.tablePath(16), QByteArray(4096, '\x5a')); }, openTable(16),
                     Kind::WrongPassword, "kar_sap.DB"},
         OpenFailure{"ForeignDatabase",
-                    [](StoreFixture& f) {
-                        QFile::remove(f.path(3));
-                        Database db = Database::open(f.path(3), true);
+                    [](const TempDatabase& f) {
+                        QFile::remove(f.tablePath(3));
+                        Database db = Database::open(f.tablePath(3), true);
                         db.exec("CREATE TABLE notes (x TEXT)");
                     },
                     openReference, Kind::Invalid, "kar_main.db"},
         OpenFailure{"ManufacturersFileInPlaceOfClasses",
-                    [](StoreFixture& f) {
-                        QFile::remove(f.path(2));
-                        QFile::copy(f.path(1), f.path(2));
+                    [](const TempDatabase& f) {
+                        QFile::remove(f.tablePath(2));
+                        QFile::copy(f.tablePath(1), f.tablePath(2));
                     },
                     openReference, Kind::Invalid, "kar_clas.db"},
         OpenFailure{"DetailUnderAnotherPassword",
-                    [](StoreFixture& f) {
-                        QTemporaryDir other;
-                        TableFiles::create(other.path(), QStringLiteral("OTHER"));
-                        QFile::remove(f.path(3));
-                        QFile::copy(TableFiles::filePath(other.path(), 3), f.path(3));
+                    [](const TempDatabase& f) {
+                        const TempDatabase other(TempDatabase::Tables, QStringLiteral("OTHER"));
+                        QFile::remove(f.tablePath(3));
+                        QFile::copy(other.tablePath(3), f.tablePath(3));
                     },
                     openReference, Kind::WrongPassword, "kar_main.db"},
         OpenFailure{"DamagedPages",
-                    [](StoreFixture& f) {
-                        QFile file(f.path(5));
+                    [](const TempDatabase& f) {
+                        QFile file(f.tablePath(5));
                         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
                         const QByteArray header = file.read(100);
                         const int pageSize = (static_cast<uchar>(header[16]) << 8) | static_cast<uchar>(header[17]);
@@ -176,27 +179,29 @@ INSTANTIATE_TEST_SUITE_P(
                         file.write(QByteArray(static_cast<int>(file.size()) - pageSize, '\xff'));
                     },
                     openTable(5), Kind::Damaged, "kar_res.DB"},
-        OpenFailure{"EmptyFile", [](StoreFixture& f) { writeFile(f.path(4), {}); }, openTable(4), Kind::Invalid,
-                    "kar_inp.db"}),
+        OpenFailure{"EmptyFile", [](const TempDatabase& f) { writeFile(f.tablePath(4), {}); }, openTable(4),
+                    Kind::Invalid, "kar_inp.db"}),
     [](const ::testing::TestParamInfo<OpenFailure>& info) { return std::string(info.param.name); });
 
-class TableFilesLocked : public StoreFixture
+class TableFilesLocked : public ::testing::Test
 {
+protected:
+    TempDatabase m_db;
 };
 
 TEST_F(TableFilesLocked, OpeningALockedFileFailsAfterTheBusyTimeoutNamingIt)
 {
     for (int number : {2, 16}) {
-        Database holder = rawConnection(number);
+        Database holder = m_db.rawConnection(number);
         holder.exec("BEGIN EXCLUSIVE");
-        const auto before = snapshotFiles();
+        const auto before = m_db.files();
         QElapsedTimer timer;
         timer.start();
         try {
             if (number == 2)
-                TableFiles::openReference(dir(), std::nullopt, 150);
+                TableFiles::openReference(m_db.path(), std::nullopt, 150);
             else
-                TableFiles::openTable(dir(), number, std::nullopt, 150);
+                TableFiles::openTable(m_db.path(), number, std::nullopt, 150);
             ADD_FAILURE() << "opened a locked file";
         } catch (const StoreError& e) {
             EXPECT_EQ(e.kind(), Kind::Locked) << e.message().toStdString();
@@ -204,18 +209,16 @@ TEST_F(TableFilesLocked, OpeningALockedFileFailsAfterTheBusyTimeoutNamingIt)
             EXPECT_TRUE(e.message().contains(TableSchema::table(number).fileName)) << e.message().toStdString();
         }
         EXPECT_GE(timer.elapsed(), 100);  // it waited before giving up
-        EXPECT_EQ(snapshotFiles(), before);
+        EXPECT_EQ(m_db.files(), before);
         holder.exec("ROLLBACK");
     }
 }
 
 TEST_F(TableFilesLocked, AWriterWaitsForALockToBeReleased)
 {
-    Database holder = rawConnection(17);
+    Database holder = m_db.rawConnection(17);
     // Default busy timeout of several seconds; the journal dataset is opened before the lock is taken.
-    auto db = std::make_shared<Database>(TableFiles::openTable(dir(), 17, std::nullopt));
-    Dataset journal(db, TableSchema::table(TableId::Journal), TableSchema::table(TableId::Journal).sqlTable);
-    journal.open();
+    Dataset& journal = *m_db.open(17);
     holder.exec("BEGIN EXCLUSIVE");
     std::thread release([&holder] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -229,13 +232,15 @@ TEST_F(TableFilesLocked, AWriterWaitsForALockToBeReleased)
     release.join();
     EXPECT_GE(timer.elapsed(), 250);
     EXPECT_EQ(journal.recordCount(), 1);
-    Statement count(*db, "SELECT count(*) FROM journal");
+    Statement count(journal.database(), "SELECT count(*) FROM journal");
     ASSERT_TRUE(count.step());
     EXPECT_EQ(count.int64(0), 1);
 }
 
-class ReferenceTransaction : public StoreFixture
+class ReferenceTransaction : public ::testing::Test
 {
+protected:
+    TempDatabase m_db;
 };
 
 TEST_F(ReferenceTransaction, ChangesToTheThreeFilesCommitOrRollBackTogether)
@@ -246,7 +251,7 @@ TEST_F(ReferenceTransaction, ChangesToTheThreeFilesCommitOrRollBackTogether)
         Statement(ref.database(), "INSERT INTO codes.codes (Kod, Class, Main) VALUES (1, 7, 'XTA')").run();
     };
     auto counts = [this] {
-        ReferenceConnection ref = TableFiles::openReference(dir(), std::nullopt);
+        ReferenceConnection ref = TableFiles::openReference(m_db.path(), std::nullopt);
         std::vector<qint64> n;
         for (int t = 1; t <= 3; ++t) {
             Statement st(ref.database(), QStringLiteral("SELECT count(*) FROM %1").arg(ReferenceConnection::qualifiedTable(t)));
@@ -256,13 +261,13 @@ TEST_F(ReferenceTransaction, ChangesToTheThreeFilesCommitOrRollBackTogether)
         return n;
     };
     {
-        ReferenceConnection ref = TableFiles::openReference(dir(), std::nullopt);
+        ReferenceConnection ref = TableFiles::openReference(m_db.path(), std::nullopt);
         WriteTransaction tx(ref.database());
         insertAll(ref);
     }  // dropped without commit
     EXPECT_EQ(counts(), (std::vector<qint64>{0, 0, 0}));
     {
-        ReferenceConnection ref = TableFiles::openReference(dir(), std::nullopt);
+        ReferenceConnection ref = TableFiles::openReference(m_db.path(), std::nullopt);
         WriteTransaction tx(ref.database());
         insertAll(ref);
         tx.commit();
@@ -272,7 +277,7 @@ TEST_F(ReferenceTransaction, ChangesToTheThreeFilesCommitOrRollBackTogether)
 
 TEST_F(ReferenceTransaction, AWriteInsideAnotherFallsAloneButIsKeptOnlyWithTheWhole)
 {
-    ReferenceConnection ref = TableFiles::openReference(dir(), std::nullopt);
+    ReferenceConnection ref = TableFiles::openReference(m_db.path(), std::nullopt);
     Database& db = ref.database();
     auto add = [&db](const char* firma) {
         Statement(db, "INSERT INTO main.manufacturers (Firma) VALUES (?)").bind(1, firma).run();

@@ -1,4 +1,4 @@
-#include "TempTables.h"
+#include "support/TempDatabase.h"
 
 #include "store/Dataset.h"
 #include "store/StoreError.h"
@@ -11,7 +11,7 @@
 
 namespace karolix {
 
-using testing::TempTables;
+using test::TempDatabase;
 
 // Data-aware controls over real table files: what they show, what typing stores, and what they refuse.
 class DBEditTest : public QObject
@@ -40,7 +40,7 @@ private slots:
 
     void showsAndFollowsTheField()
     {
-        TempTables tables;
+        TempDatabase tables;
         Dataset* result = tables.open(5);
         setAndPost(result, QStringLiteral("Model"), QStringLiteral("LADA 2109"));
 
@@ -83,7 +83,7 @@ private slots:
         QFETCH(bool, upperCase);
         QFETCH(QString, typed);
         QFETCH(QString, stored);
-        TempTables tables;
+        TempDatabase tables;
         Dataset* result = tables.open(5);
 
         DBEdit edit;
@@ -104,7 +104,7 @@ private slots:
 
     void upperCaseShowsStoredLettersAsCapitals()
     {
-        TempTables tables;
+        TempDatabase tables;
         Dataset* input = tables.open(4);
         setAndPost(input, QStringLiteral("C1"), QStringLiteral("x"));
 
@@ -120,7 +120,7 @@ private slots:
 
     void readOnlyRefusesTyping()
     {
-        TempTables tables;
+        TempDatabase tables;
         Dataset* input = tables.open(4);
         setAndPost(input, QStringLiteral("C2"), QStringLiteral("T"));
 
@@ -137,7 +137,7 @@ private slots:
 
     void lengthFollowsTheFieldWidth()
     {
-        TempTables tables;
+        TempDatabase tables;
         Dataset* input = tables.open(4);
         Dataset* result = tables.open(5);
 
@@ -155,7 +155,7 @@ private slots:
 
     void ownerMayStoreTheTextItself()
     {
-        TempTables tables;
+        TempDatabase tables;
         Dataset* input = tables.open(4);
 
         DBEdit cell;
@@ -177,7 +177,7 @@ private slots:
 
     void cancelShowsTheStoredValueAgain()
     {
-        TempTables tables;
+        TempDatabase tables;
         Dataset* result = tables.open(5);
         setAndPost(result, QStringLiteral("Engine"), QStringLiteral("1.5i"));
         DBEdit edit;
@@ -193,7 +193,7 @@ private slots:
     {
         // The owner's handler (the VIN cells refresh the input table from it) must find the typed character
         // already in the record.
-        TempTables tables;
+        TempDatabase tables;
         Dataset* input = tables.open(4);
         DBEdit cell;
         cell.setUpperCase(true);
@@ -214,7 +214,7 @@ private slots:
     {
         // A value the field cannot take must neither escape the event loop as an exception nor stay on screen
         // as if it had been stored.
-        TempTables tables;
+        TempDatabase tables;
         Dataset* result = tables.open(5);
         setAndPost(result, QStringLiteral("P1"), 12);
 
@@ -244,7 +244,7 @@ private slots:
 
     void unknownFieldIsRefused()
     {
-        TempTables tables;
+        TempDatabase tables;
         Dataset* input = tables.open(4);
         DBEdit edit;
         QVERIFY_THROWS_EXCEPTION(StoreError, edit.setDataField(input, QStringLiteral("C18")));
@@ -254,7 +254,7 @@ private slots:
 
     void memoShowsAndWritesLines()
     {
-        TempTables tables;
+        TempDatabase tables;
         Dataset* result = tables.open(5);
         setAndPost(result, QStringLiteral("Comment"), QStringLiteral("first line\nsecond line"));
 
@@ -278,7 +278,7 @@ private slots:
 
     void readOnlyMemoWritesNothing()
     {
-        TempTables tables;
+        TempDatabase tables;
         Dataset* result = tables.open(5);
         DBMemo memo;
         memo.setReadOnly(true);

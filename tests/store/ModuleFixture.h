@@ -1,54 +1,26 @@
 #pragma once
 
-#include "store/Sqlite.h"
+#include "support/TempDatabase.h"
+#include "store/DataModule.h"
 
-#include <QByteArray>
-#include <QMap>
 #include <QString>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <optional>
-
-namespace karolix::test {
-
-// A fresh database directory with the seventeen empty table files, made through the store's own API.
-class StoreFixture : public ::testing::Test
-{
-public:
-    void SetUp() override;
-
-    QString dir() const { return m_dir.path(); }
-    QString path(int number) const;
-
-    // Plain connection to one file, outside the store's checks (to lock it, or write behind the store's back).
-    Database rawConnection(int number, const QString& password = {}) const;
-
-    // Every file of the directory with its bytes, to show that a failed open changed nothing.
-    QMap<QString, QByteArray> snapshotFiles() const;
-
-    std::optional<QString> m_password;  // set before SetUp() runs to create encrypted files
-    QTemporaryDir m_dir;
-};
-
-} // namespace karolix::test
-
-#include "store/DataModule.h"
-
 #include <memory>
+#include <optional>
 
 namespace karolix::test {
 
 // A created data module over a fresh directory, with helpers that fill the reference tables through the datasets
 // as the code-table editor does.
-class ModuleFixture : public StoreFixture
+class ModuleFixture : public ::testing::Test
 {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    // By component number, as path() and rawConnection() name the files.
+    // By component number, as the table files are numbered.
     Dataset& t(int number) const { return *m_module->table(QStringLiteral("Table%1").arg(number)); }
     // Inserts a manufacturer and leaves Table1 on it; returns its Kod.
     qint64 addFirm(const QString& name);
@@ -59,6 +31,7 @@ protected:
     // Rows of a reference table straight from the file: count with a condition on Kod (and Class).
     qint64 countWhere(int number, qint64 kod, std::optional<qint64> mask = std::nullopt) const;
 
+    TempDatabase m_db;
     std::unique_ptr<DataModule> m_module;
 };
 
