@@ -1,8 +1,8 @@
 // karolix [DIR]: the desktop program. DIR, when given, is the database directory and becomes the current
 // directory before anything else runs; without it the current directory is used.
 
-#include "main/Frame.h"
-#include "main/SignalWatcher.h"
+#include "ui/main/Frame.h"
+#include "ui/main/SignalWatcher.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "RunningFrame.h"
 
-#include "main/MainWindow.h"
-#include "main/VinPanel.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/VinPanel.h"
 #include "store/DataModule.h"
 #include "store/Dataset.h"
 #include "store/TableFiles.h"

@@ -1,4 +1,4 @@
-#include "editors/PlaceholderWindow.h"
+#include "ui/editors/PlaceholderWindow.h"
 
 namespace karolix {
 

@@ -1,4 +1,4 @@
-#include "main/Artwork.h"
+#include "ui/main/Artwork.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,8 +1,8 @@
-#include "main/AboutBox.h"
+#include "ui/main/AboutBox.h"
 
 #include "karolix/Version.h"
-#include "main/Artwork.h"
-#include "main/Fonts.h"
+#include "ui/main/Artwork.h"
+#include "widgets/Fonts.h"
 #include "widgets/CaptionFit.h"
 #include "widgets/Controls.h"
 

@@ -1,4 +1,4 @@
-#include "main/ReportStandIn.h"
+#include "ui/main/ReportStandIn.h"
 
 #include "engine/LangCode.h"
 

@@ -2,7 +2,7 @@
 
 #include "support/CurrentDir.h"
 #include "support/TempDatabase.h"
-#include "main/Frame.h"
+#include "ui/main/Frame.h"
 #include "store/TableSchema.h"
 
 #include <QString>

@@ -1,4 +1,4 @@
-#include "main/WindowsKeys.h"
+#include "widgets/WindowsKeys.h"
 
 #include <Qt>
 

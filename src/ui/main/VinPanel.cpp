@@ -1,8 +1,8 @@
-#include "main/VinPanel.h"
+#include "ui/main/VinPanel.h"
 
 #include "engine/VinKeys.h"
-#include "main/Fonts.h"
-#include "main/WindowsKeys.h"
+#include "widgets/Fonts.h"
+#include "widgets/WindowsKeys.h"
 #include "store/DataModule.h"
 #include "store/Dataset.h"
 #include "store/StoreError.h"

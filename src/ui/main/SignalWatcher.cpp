@@ -1,4 +1,4 @@
-#include "main/SignalWatcher.h"
+#include "ui/main/SignalWatcher.h"
 
 #include <QSocketNotifier>
 

@@ -3,7 +3,7 @@
 
 #include "engine/LangCode.h"
 #include "lang/LangTable.h"
-#include "result/DescriptionWindow.h"
+#include "ui/result/DescriptionWindow.h"
 #include "store/Dataset.h"
 #include "widgets/DBEdit.h"
 #include "widgets/DBMemo.h"
