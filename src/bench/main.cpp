@@ -75,8 +75,7 @@ bool writeVins(const QString& path, const std::vector<Cells>& vins, QString& err
 
 // Runs `karolix-cli identify --json -` over vinsFile on a fresh database holding the dump, on plain table files;
 // returns its wall time in seconds, or sets `error`.
-double timeCliBatch(const QString& cli, const QString& db, const QString& dump, const QString& vinsFile,
-                    QString& error)
+double timeCliBatch(const QString& cli, const QString& db, const QString& dump, const QString& vinsFile, QString& error)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("KAROLIX_TABLE_PASSWORD"));
@@ -88,8 +87,8 @@ double timeCliBatch(const QString& cli, const QString& db, const QString& dump, 
         process.start(cli, QStringList{QStringLiteral("--data"), db} + args);
         if (!process.waitForFinished(600000) || process.exitStatus() != QProcess::NormalExit
             || process.exitCode() > 1) {
-            error = QStringLiteral("%1 %2 failed: %3").arg(cli, args.join(u' '),
-                                                            QString::fromUtf8(process.readAllStandardError()));
+            error = QStringLiteral("%1 %2 failed: %3")
+                        .arg(cli, args.join(u' '), QString::fromUtf8(process.readAllStandardError()));
             return false;
         }
         return true;

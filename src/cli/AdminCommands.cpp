@@ -1,7 +1,7 @@
 #include "cli/AdminCommands.h"
 
-#include "store/JsonText.h"
 #include "store/Journal.h"
+#include "store/JsonText.h"
 #include "store/ReferenceConnection.h"
 #include "store/ReferenceDump.h"
 #include "store/Rekey.h"
@@ -41,7 +41,8 @@ int runInit(const CliContext& context, const QStringList& args)
     if (!expectArgs(context, args, 0, "init"))
         return CliExit::Usage;
     TableFiles::create(context.dataDir, context.password);
-    context.println(QStringLiteral("Created the seventeen table files in %1").arg(QDir(context.dataDir).absolutePath()));
+    context.println(
+        QStringLiteral("Created the seventeen table files in %1").arg(QDir(context.dataDir).absolutePath()));
     return CliExit::Ok;
 }
 

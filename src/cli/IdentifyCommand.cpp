@@ -1,12 +1,12 @@
 #include "cli/IdentifyCommand.h"
 
-#include "store/JsonText.h"
-#include "engine/Identify.h"
 #include "engine/EngineTexts.h"
+#include "engine/Identify.h"
 #include "engine/VinKeys.h"
 #include "lang/LangTable.h"
 #include "store/IniFile.h"
 #include "store/Journal.h"
+#include "store/JsonText.h"
 #include "store/ReferenceConnection.h"
 #include "store/ReferenceDump.h"
 #include "store/TableFiles.h"
@@ -119,9 +119,9 @@ void appendJsonLine(QString& out, QStringView vin, const ReferenceSet& reference
         out += QStringView(u"null");
     }
     const std::pair<QStringView, const QString*> fields[] = {
-        {QStringView(u"{\"Nation\": "), &r.Nation}, {QStringView(u", \"Factory\": "), &r.Factory},
-        {QStringView(u", \"Model\": "), &r.Model},  {QStringView(u", \"Year\": "), &r.Year},
-        {QStringView(u", \"Plant\": "), &r.Plant},  {QStringView(u", \"Body\": "), &r.Body},
+        {QStringView(u"{\"Nation\": "), &r.Nation},  {QStringView(u", \"Factory\": "), &r.Factory},
+        {QStringView(u", \"Model\": "), &r.Model},   {QStringView(u", \"Year\": "), &r.Year},
+        {QStringView(u", \"Plant\": "), &r.Plant},   {QStringView(u", \"Body\": "), &r.Body},
         {QStringView(u", \"Engine\": "), &r.Engine}, {QStringView(u", \"Box\": "), &r.Box},
         {QStringView(u", \"Number\": "), &r.Number}, {QStringView(u", \"Check\": "), &r.Check},
     };
@@ -160,14 +160,14 @@ QString textBlock(const QString& vin, const ReferenceSet& reference, const Outco
     if (!outcome.identified)
         return vin + QStringLiteral(": ") + failedLookupMessage(lang) + QLatin1Char('\n');
     const ResultRecord& r = outcome.result;
-    QString block = vin + QStringLiteral(": ") + reference.manufacturers()[*outcome.manufacturer].firma
-                    + QLatin1Char('\n');
+    QString block =
+        vin + QStringLiteral(": ") + reference.manufacturers()[*outcome.manufacturer].firma + QLatin1Char('\n');
     auto label = [lang](const char16_t* control) {
         return LangTable::text(LangWindow::DescriptionWindow, QStringView(control), lang).value_or(QString()).trimmed();
     };
     const std::pair<const char16_t*, const QString*> fields[] = {
-        {u"Label1", &r.Nation}, {u"Label2", &r.Factory}, {u"Label3", &r.Model}, {u"Label4", &r.Year},
-        {u"Label5", &r.Plant},  {u"Label6", &r.Body},    {u"Label7", &r.Engine}, {u"Label9", &r.Box},
+        {u"Label1", &r.Nation},  {u"Label2", &r.Factory}, {u"Label3", &r.Model},  {u"Label4", &r.Year},
+        {u"Label5", &r.Plant},   {u"Label6", &r.Body},    {u"Label7", &r.Engine}, {u"Label9", &r.Box},
         {u"Label10", &r.Number}, {u"Label11", &r.Check},
     };
     for (const auto& [control, value] : fields) {
@@ -207,12 +207,13 @@ int runIdentify(const CliContext& context, const QStringList& args)
         if (read.length > 17 || read.refusedAt != 0) {
             context.print(output);
             output.clear();
-            context.error(read.length > 17
-                              ? QStringLiteral("%1: a VIN has at most 17 characters, this one %2").arg(typed).arg(read.length)
-                              : QStringLiteral("%1: position %2 holds '%3'; a VIN has no blank, I, O or Q")
-                                    .arg(typed)
-                                    .arg(read.refusedAt)
-                                    .arg(read.refusedChar));
+            context.error(
+                read.length > 17
+                    ? QStringLiteral("%1: a VIN has at most 17 characters, this one %2").arg(typed).arg(read.length)
+                    : QStringLiteral("%1: position %2 holds '%3'; a VIN has no blank, I, O or Q")
+                          .arg(typed)
+                          .arg(read.refusedAt)
+                          .arg(read.refusedChar));
             status = CliExit::Usage;
             return;
         }

@@ -85,9 +85,9 @@ int main(int argc, char* argv[])
     }
 
     const std::map<QString, std::function<int(const CliContext&, const QStringList&)>> commands = {
-        {QStringLiteral("init"), runInit},         {QStringLiteral("import"), runImport},
-        {QStringLiteral("export"), runExport},     {QStringLiteral("identify"), runIdentify},
-        {QStringLiteral("journal"), runJournal},   {QStringLiteral("rekey"), runRekey},
+        {QStringLiteral("init"), runInit},       {QStringLiteral("import"), runImport},
+        {QStringLiteral("export"), runExport},   {QStringLiteral("identify"), runIdentify},
+        {QStringLiteral("journal"), runJournal}, {QStringLiteral("rekey"), runRekey},
     };
     const QString name = args.takeFirst();
     const auto command = commands.find(name);

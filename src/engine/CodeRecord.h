@@ -23,8 +23,7 @@ struct SerialProbe
 
 // Calls `line` for every non-empty line of a code record, in order. A '\r' before the '\n' belongs to the line
 // break (records typed on Windows), not to the value.
-template <typename LineFn>
-void forEachRecordLine(QStringView memo, LineFn&& line)
+template <typename LineFn> void forEachRecordLine(QStringView memo, LineFn&& line)
 {
     qsizetype start = 0;
     while (start <= memo.size()) {

@@ -12,7 +12,7 @@ namespace karolix {
 struct Options
 {
     quint16 langCode = LangCode::None;
-    bool sortByName = false;  // walk the manufacturers by Firma instead of Kod
+    bool sortByName = false; // walk the manufacturers by Firma instead of Kod
 };
 
 // Where the walk left the three reference cursors. Indexes: manufacturer into ReferenceSet::manufacturers(),
@@ -30,16 +30,16 @@ struct WalkPosition
 struct Outcome
 {
     bool identified = false;
-    std::optional<int> manufacturer;  // index into ReferenceSet::manufacturers() of the one that accepted
-    ResultRecord result;              // including Check and Number as the search command completes them
+    std::optional<int> manufacturer; // index into ReferenceSet::manufacturers() of the one that accepted
+    ResultRecord result;             // including Check and Number as the search command completes them
     WalkPosition stop;
     bool checkDigitWanted = false;
     int mismatchLines = 0;
-    bool commentRed = false;  // a mismatch line was written
-    bool checkRed = false;    // the check digit was wrong
-    int beeps = 0;            // mismatch lines + wrong check digit + one for a failed lookup
-    int warningBits = 0;      // 1: comment red, 2: check red (0 for a failed lookup)
-    bool journal = false;     // the search command journals this lookup (failed, or a red mark left)
+    bool commentRed = false; // a mismatch line was written
+    bool checkRed = false;   // the check digit was wrong
+    int beeps = 0;           // mismatch lines + wrong check digit + one for a failed lookup
+    int warningBits = 0;     // 1: comment red, 2: check red (0 for a failed lookup)
+    bool journal = false;    // the search command journals this lookup (failed, or a red mark left)
 
     bool operator==(const Outcome&) const = default;
 };

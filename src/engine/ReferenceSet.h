@@ -17,19 +17,19 @@ class ReferenceSet
 public:
     struct Code
     {
-        QString main;  // field Main
-        QString memo;  // field Memo, lines separated by '\n'
+        QString main; // field Main
+        QString memo; // field Memo, lines separated by '\n'
     };
     struct Class
     {
-        std::optional<qint32> mask;  // field Class; empty for a blank mask
-        int codeGroup = -1;          // index into codeGroups(): the codes of this class's (Kod, Class) pair
+        std::optional<qint32> mask; // field Class; empty for a blank mask
+        int codeGroup = -1;         // index into codeGroups(): the codes of this class's (Kod, Class) pair
     };
     struct Manufacturer
     {
         qint32 kod = 0;
         QString firma;
-        std::vector<Class> classes;  // ordered by Class, then insertion
+        std::vector<Class> classes; // ordered by Class, then insertion
     };
 
     // Rows as the tables hold them. Classes are ordered here by (Kod, Class, insertion), a blank Class before every
@@ -56,8 +56,8 @@ public:
     ReferenceSet& operator=(const ReferenceSet&) = delete;
 
     // manufacturers: (Kod, Firma) in any order (sorted here by Kod); classes and codes in insertion order.
-    static ReferenceSet build(std::vector<std::pair<qint32, QString>> manufacturers, const std::vector<ClassRow>& classes,
-                              const std::vector<CodeRow>& codes);
+    static ReferenceSet build(std::vector<std::pair<qint32, QString>> manufacturers,
+                              const std::vector<ClassRow>& classes, const std::vector<CodeRow>& codes);
 
     const std::vector<Manufacturer>& manufacturers() const { return m_manufacturers; }
     const std::vector<std::vector<Code>>& codeGroups() const { return m_codeGroups; }

@@ -21,8 +21,8 @@ struct ResultRecord
     QString Box;
     QString Number;
     QString Check;
-    QStringList Comment;                        // one entry a line
-    std::array<std::optional<qint32>, 10> P{};  // picture numbers P0..P9; empty when unset
+    QStringList Comment;                       // one entry a line
+    std::array<std::optional<qint32>, 10> P{}; // picture numbers P0..P9; empty when unset
 
     bool operator==(const ResultRecord&) const = default;
 };

@@ -14,19 +14,18 @@ struct KeyPair
 
 // Russian ЙЦУКЕН keys and the Latin letters on the same keys; the last row is the Ukrainian letter on the Ы key.
 constexpr KeyPair kLayout[] = {
-    {u'Й', u'й', 'Q'}, {u'Ц', u'ц', 'W'}, {u'У', u'у', 'E'}, {u'К', u'к', 'R'}, {u'Е', u'е', 'T'},
-    {u'Н', u'н', 'Y'}, {u'Г', u'г', 'U'}, {u'Ш', u'ш', 'I'}, {u'Щ', u'щ', 'O'}, {u'З', u'з', 'P'},
-    {u'Ф', u'ф', 'A'}, {u'Ы', u'ы', 'S'}, {u'В', u'в', 'D'}, {u'А', u'а', 'F'}, {u'П', u'п', 'G'},
-    {u'Р', u'р', 'H'}, {u'О', u'о', 'J'}, {u'Л', u'л', 'K'}, {u'Д', u'д', 'L'}, {u'Я', u'я', 'Z'},
-    {u'Ч', u'ч', 'X'}, {u'С', u'с', 'C'}, {u'М', u'м', 'V'}, {u'И', u'и', 'B'}, {u'Т', u'т', 'N'},
-    {u'Ь', u'ь', 'M'}, {u'І', u'і', 'S'},
+    {u'Й', u'й', 'Q'}, {u'Ц', u'ц', 'W'}, {u'У', u'у', 'E'}, {u'К', u'к', 'R'}, {u'Е', u'е', 'T'}, {u'Н', u'н', 'Y'},
+    {u'Г', u'г', 'U'}, {u'Ш', u'ш', 'I'}, {u'Щ', u'щ', 'O'}, {u'З', u'з', 'P'}, {u'Ф', u'ф', 'A'}, {u'Ы', u'ы', 'S'},
+    {u'В', u'в', 'D'}, {u'А', u'а', 'F'}, {u'П', u'п', 'G'}, {u'Р', u'р', 'H'}, {u'О', u'о', 'J'}, {u'Л', u'л', 'K'},
+    {u'Д', u'д', 'L'}, {u'Я', u'я', 'Z'}, {u'Ч', u'ч', 'X'}, {u'С', u'с', 'C'}, {u'М', u'м', 'V'}, {u'И', u'и', 'B'},
+    {u'Т', u'т', 'N'}, {u'Ь', u'ь', 'M'}, {u'І', u'і', 'S'},
 };
 } // namespace
 
 QChar translate(QChar typed)
 {
     const char16_t c = typed.unicode();
-    if (c < 0x0400)  // below the Cyrillic block: nothing to translate
+    if (c < 0x0400) // below the Cyrillic block: nothing to translate
         return typed;
     for (const KeyPair& k : kLayout) {
         if (c == k.capital || c == k.small)

@@ -21,9 +21,9 @@ bool isRefused(QChar translated);
 struct CellText
 {
     Cells cells;
-    int length = 0;        // characters read
-    int refusedAt = 0;     // 1-based position of the first refused character, 0 when none
-    QChar refusedChar;     // that character as typed
+    int length = 0;    // characters read
+    int refusedAt = 0; // 1-based position of the first refused character, 0 when none
+    QChar refusedChar; // that character as typed
 };
 
 // Reads a VIN as the cells would take the same keys: translated, refused characters reported, letters upper-cased.

@@ -112,9 +112,9 @@ void DataModule::destroy()
 {
     try {
         appendJournal(JournalEntry::endMark(m_operatorPassword));
-        for (TableId id : {TableId::Codes, TableId::Classes, TableId::Manufacturers, TableId::Input, TableId::Result,
-                           TableId::Pic1, TableId::Pic2, TableId::Pic3, TableId::Pic4, TableId::Pic5, TableId::Pic0,
-                           TableId::Pic6, TableId::Pic7})
+        for (TableId id :
+             {TableId::Codes, TableId::Classes, TableId::Manufacturers, TableId::Input, TableId::Result, TableId::Pic1,
+              TableId::Pic2, TableId::Pic3, TableId::Pic4, TableId::Pic5, TableId::Pic0, TableId::Pic6, TableId::Pic7})
             table(id)->refresh();
     } catch (...) {
         closeTables();

@@ -31,7 +31,11 @@ public:
     void setProgramDir(const QString& dir) { m_programDir = dir; }
     const QString& programDir() const { return m_programDir; }
     // The table password given to the storage; when never set, create() reads TablePassword::load().
-    void setTablePassword(const std::optional<QString>& password) { m_password = password; m_passwordGiven = true; }
+    void setTablePassword(const std::optional<QString>& password)
+    {
+        m_password = password;
+        m_passwordGiven = true;
+    }
     // Written into every journal record and compared by the passwords filter; empty for the whole run.
     void setOperatorPassword(const QString& password) { m_operatorPassword = password; }
     // Readies the main window for input; run after the tables are open and before the start mark.
@@ -82,7 +86,7 @@ signals:
     void inputTrackingChanged(bool on);
 
 private:
-    Dataset* tableAt(int number) const;  // 1..17; nullptr outside
+    Dataset* tableAt(int number) const; // 1..17; nullptr outside
     void openTables();
     void closeTables();
     // Appends through the journal dataset's own connection; the dataset takes the record without reading its
@@ -100,7 +104,7 @@ private:
 
     ReferenceConnection m_reference;
     std::array<Dataset*, 17> m_tables{};
-    std::optional<Journal> m_journal;  // on the journal dataset's connection while it is open
+    std::optional<Journal> m_journal; // on the journal dataset's connection while it is open
     ReferenceSet m_referenceSet;
     bool m_referenceDirty = true;
 };

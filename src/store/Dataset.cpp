@@ -67,7 +67,8 @@ void Dataset::requireActive(const char* operation) const
 {
     if (!isActive())
         throw StoreError(StoreError::Kind::Usage,
-                         QStringLiteral("cannot %1: table %2 is not open").arg(QLatin1String(operation), m_table.fileName),
+                         QStringLiteral("cannot %1: table %2 is not open")
+                             .arg(QLatin1String(operation), m_table.fileName),
                          m_table.fileName);
 }
 
@@ -85,7 +86,7 @@ void Dataset::open()
         return;
     database();
     m_buffer.clear();
-    m_state = State::Browse;  // loadRange needs an active dataset; the signal follows once the range is read
+    m_state = State::Browse; // loadRange needs an active dataset; the signal follows once the range is read
     try {
         loadRange(-1, 0);
     } catch (...) {
@@ -151,8 +152,9 @@ void Dataset::loadRange(qint64 keepRowId, int fallbackIndex)
     QStringList columns{QStringLiteral("rowid")};
     std::vector<int> places;
     for (size_t i = 0; i < m_table.fields.size(); ++i) {
-        const bool wanted = full ? m_table.fields[i].type != FieldType::Blob
-                                 : std::find(keyPlaces.begin(), keyPlaces.end(), static_cast<int>(i)) != keyPlaces.end();
+        const bool wanted = full
+                                ? m_table.fields[i].type != FieldType::Blob
+                                : std::find(keyPlaces.begin(), keyPlaces.end(), static_cast<int>(i)) != keyPlaces.end();
         if (wanted) {
             columns << quoted(m_table.fields[i].name);
             places.push_back(static_cast<int>(i));
@@ -352,7 +354,7 @@ bool Dataset::locate(const QString& field, const QVariant& value)
     try {
         wanted = normalised(place, value);
     } catch (const StoreError&) {
-        return false;  // a value the field cannot hold is in no record
+        return false; // a value the field cannot hold is in no record
     }
     checkBrowseMode();
     for (size_t i = 0; i < m_rows.size(); ++i) {
@@ -441,8 +443,8 @@ QByteArray Dataset::blob(const QString& field) const
     const qint64 rowid = currentRowId();
     if (rowid < 0)
         return {};
-    Statement st(database(), QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(quoted(m_table.fields[index].name),
-                                                                                   m_sqlTable));
+    Statement st(database(), QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                                 .arg(quoted(m_table.fields[index].name), m_sqlTable));
     st.bind(1, rowid);
     return st.step() ? st.blob(0) : QByteArray();
 }
@@ -465,7 +467,7 @@ void Dataset::setIndexFieldNames(const QString& fields)
     if (!isActive())
         return;
     checkBrowseMode();
-    loadRange(currentRowId(), std::max(m_current, 0));  // the order needs the values of the new fields
+    loadRange(currentRowId(), std::max(m_current, 0)); // the order needs the values of the new fields
     emit dataChanged(QString());
 }
 

@@ -29,7 +29,13 @@ class Dataset : public QObject
     Q_OBJECT
 
 public:
-    enum class State { Inactive, Browse, Edit, Insert };
+    enum class State
+    {
+        Inactive,
+        Browse,
+        Edit,
+        Insert
+    };
     Q_ENUM(State)
 
     // The values of one record, handed to the record filter.
@@ -66,14 +72,14 @@ public:
     bool isActive() const { return m_state != State::Inactive; }
     State state() const { return m_state; }
 
-    int recordCount() const;  // records of the current range that pass the filter
+    int recordCount() const; // records of the current range that pass the filter
     bool isEmpty() const { return recordCount() == 0; }
     void first();
     void next();
     void prior();
     void last();
-    void moveTo(int index);  // 0-based place in the range; clamped
-    int recNo() const;       // 0-based place of the current record; -1 when the range is empty
+    void moveTo(int index); // 0-based place in the range; clamped
+    int recNo() const;      // 0-based place of the current record; -1 when the range is empty
     bool bof() const { return m_bof; }
     bool eof() const { return m_eof; }
     // Moves to the first record of the range whose field equals value (text compared exactly); false (and no
@@ -157,8 +163,8 @@ private:
     struct Row
     {
         qint64 rowid = 0;
-        std::vector<QVariant> keys;            // values of the index fields, in index order
-        mutable std::vector<QVariant> values;  // every field (blobs null); empty until first needed
+        std::vector<QVariant> keys;           // values of the index fields, in index order
+        mutable std::vector<QVariant> values; // every field (blobs null); empty until first needed
     };
 
     void requireActive(const char* operation) const;
@@ -184,8 +190,8 @@ private:
     const TableDef& m_table;
     QString m_sqlTable;
     State m_state = State::Inactive;
-    std::vector<Row> m_rows;      // the range, in index order, filter applied
-    mutable std::optional<Statement> m_fetch;  // reads one record by key
+    std::vector<Row> m_rows;                  // the range, in index order, filter applied
+    mutable std::optional<Statement> m_fetch; // reads one record by key
     int m_current = -1;
     bool m_bof = true;
     bool m_eof = true;
@@ -197,7 +203,7 @@ private:
     Dataset* m_master = nullptr;
     QStringList m_masterFields;
     QStringList m_detailFields;
-    std::vector<QVariant> m_loadedLink;  // the master values the range was read with
+    std::vector<QVariant> m_loadedLink; // the master values the range was read with
     std::vector<Dataset*> m_details;
     std::function<void()> m_beforeDeleteHandler;
 };

@@ -155,7 +155,7 @@ void Dataset::post()
     }
     const int fallback = std::max(m_current, 0);
     m_buffer.clear();
-    m_state = State::Browse;  // before re-reading, so the range is read with the master's stored values
+    m_state = State::Browse; // before re-reading, so the range is read with the master's stored values
     loadRange(rowid, fallback);
     m_bof = m_eof = m_rows.empty();
     emit stateChanged(m_state);

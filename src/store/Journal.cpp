@@ -76,9 +76,7 @@ JournalEntry JournalEntry::endMark(const QString& password, const QDateTime& whe
     return mark("END", password, when);
 }
 
-Journal::Journal(Database db) : m_db(std::make_shared<Database>(std::move(db)))
-{
-}
+Journal::Journal(Database db) : m_db(std::make_shared<Database>(std::move(db))) {}
 
 Journal Journal::open(const QString& dir, const std::optional<QString>& password, int busyTimeoutMs)
 {
@@ -149,7 +147,7 @@ std::vector<JournalEntry> Journal::entries()
     for (int k = 1; k <= 17; ++k)
         columns << QStringLiteral("\"C%1\"").arg(k);
     Statement st(*m_db, QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
-                           .arg(columns.join(QStringLiteral(", ")), TableSchema::table(TableId::Journal).sqlTable));
+                            .arg(columns.join(QStringLiteral(", ")), TableSchema::table(TableId::Journal).sqlTable));
     std::vector<JournalEntry> all;
     while (st.step()) {
         JournalEntry e;

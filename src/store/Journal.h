@@ -17,10 +17,10 @@ namespace karolix {
 // One record of the journal table kar_out.DB.
 struct JournalEntry
 {
-    QString date;      // YYYY-MM-DD
-    QString time;      // HH:MM:SS
-    QString password;  // OperatorPassword at that moment
-    std::array<QString, 17> cells;  // C1 .. C17; "" for an empty cell
+    QString date;                  // YYYY-MM-DD
+    QString time;                  // HH:MM:SS
+    QString password;              // OperatorPassword at that moment
+    std::array<QString, 17> cells; // C1 .. C17; "" for an empty cell
 
     bool operator==(const JournalEntry&) const = default;
 
@@ -46,7 +46,7 @@ public:
 
     // Both return the key of the last record written (-1 when there was none).
     qint64 append(const JournalEntry& entry);
-    qint64 append(const std::vector<JournalEntry>& entries);  // one transaction
+    qint64 append(const std::vector<JournalEntry>& entries); // one transaction
 
     // Every record in the order written.
     std::vector<JournalEntry> entries();

@@ -16,9 +16,8 @@ void appendJsonString(QString& out, QStringView text)
 {
     out += QLatin1Char('"');
     // Most texts need no escape at all: append them whole.
-    const bool plain = std::none_of(text.begin(), text.end(), [](QChar c) {
-        return c.unicode() < 0x20 || c == u'"' || c == u'\\';
-    });
+    const bool plain =
+        std::none_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20 || c == u'"' || c == u'\\'; });
     if (plain) {
         out += text;
         out += QLatin1Char('"');

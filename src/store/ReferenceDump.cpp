@@ -28,8 +28,8 @@ bool ReferenceData::operator==(const ReferenceData& other) const
         return a.kod == b.kod && a.mask == b.mask && a.main == b.main && a.memo == b.memo;
     };
     return manufacturers == other.manufacturers
-        && std::equal(classes.begin(), classes.end(), other.classes.begin(), other.classes.end(), sameClass)
-        && std::equal(codes.begin(), codes.end(), other.codes.begin(), other.codes.end(), sameCode);
+           && std::equal(classes.begin(), classes.end(), other.classes.begin(), other.classes.end(), sameClass)
+           && std::equal(codes.begin(), codes.end(), other.codes.begin(), other.codes.end(), sameCode);
 }
 
 namespace {
@@ -69,9 +69,10 @@ public:
         if (v.isNull() && nullable)
             return std::nullopt;
         const double d = v.toDouble(0.5);
-        if (!v.isDouble() || d != static_cast<double>(static_cast<qint64>(d))
-            || d < std::numeric_limits<qint32>::min() || d > std::numeric_limits<qint32>::max())
-            fail(QStringLiteral("has a \"%1\" that is not a whole number%2").arg(key, nullable ? QStringLiteral(" or null") : QString()));
+        if (!v.isDouble() || d != static_cast<double>(static_cast<qint64>(d)) || d < std::numeric_limits<qint32>::min()
+            || d > std::numeric_limits<qint32>::max())
+            fail(QStringLiteral("has a \"%1\" that is not a whole number%2")
+                     .arg(key, nullable ? QStringLiteral(" or null") : QString()));
         return static_cast<qint32>(d);
     }
 
@@ -130,12 +131,14 @@ ReferenceData ReferenceDump::parse(const QByteArray& json, const QString& fileNa
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError)
-        invalid(fileName, QStringLiteral("is not valid JSON at offset %1 (%2)").arg(error.offset).arg(error.errorString()));
+        invalid(fileName,
+                QStringLiteral("is not valid JSON at offset %1 (%2)").arg(error.offset).arg(error.errorString()));
     if (!doc.isObject())
         invalid(fileName, QStringLiteral("is not a JSON object"));
     const QJsonObject root = doc.object();
     if (root.value(QStringLiteral("format")).toString() != QLatin1String(Format))
-        invalid(fileName, QStringLiteral("is not a reference dump (\"format\" must be \"%1\")").arg(QLatin1String(Format)));
+        invalid(fileName,
+                QStringLiteral("is not a reference dump (\"format\" must be \"%1\")").arg(QLatin1String(Format)));
     if (root.value(QStringLiteral("version")).toInt(-1) != Version)
         invalid(fileName, QStringLiteral("has a dump version this program does not read (expected %1)").arg(Version));
 
@@ -241,8 +244,8 @@ void ReferenceDump::replace(ReferenceConnection& connection, const ReferenceData
         firm.reset();
         firm.bind(1, kod).bind(2, firma).run();
     }
-    Statement cls(db, QStringLiteral("INSERT INTO %1 (Kod, Class) VALUES (?, ?)")
-                          .arg(ReferenceConnection::classesTable()));
+    Statement cls(db,
+                  QStringLiteral("INSERT INTO %1 (Kod, Class) VALUES (?, ?)").arg(ReferenceConnection::classesTable()));
     for (const auto& c : data.classes) {
         cls.reset();
         cls.bind(1, c.kod);
@@ -277,8 +280,7 @@ ReferenceData ReferenceDump::load(const QString& path)
                              .arg(file, QLatin1String(FileName)),
                          file);
     if (!in.open(QIODevice::ReadOnly))
-        throw StoreError(StoreError::Kind::Io,
-                         QStringLiteral("cannot read %1: %2").arg(file, in.errorString()), file);
+        throw StoreError(StoreError::Kind::Io, QStringLiteral("cannot read %1: %2").arg(file, in.errorString()), file);
     return parse(in.readAll(), file);
 }
 

@@ -15,9 +15,9 @@ class ReferenceConnection;
 // The reference tables as rows, in table order.
 struct ReferenceData
 {
-    std::vector<std::pair<qint32, QString>> manufacturers;  // (Kod, Firma) by Kod
-    std::vector<ReferenceSet::ClassRow> classes;            // by Kod, Class, insertion
-    std::vector<ReferenceSet::CodeRow> codes;               // by Kod, Class, insertion
+    std::vector<std::pair<qint32, QString>> manufacturers; // (Kod, Firma) by Kod
+    std::vector<ReferenceSet::ClassRow> classes;           // by Kod, Class, insertion
+    std::vector<ReferenceSet::CodeRow> codes;              // by Kod, Class, insertion
 
     bool operator==(const ReferenceData&) const;
 };

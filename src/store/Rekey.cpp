@@ -81,7 +81,8 @@ void Rekey::run(const QString& dir, const std::optional<QString>& oldPassword,
             if (countRows(db, QStringLiteral("main"), table.sqlTable)
                 != countRows(db, QStringLiteral("rekeyed"), table.sqlTable))
                 throw StoreError(StoreError::Kind::Io,
-                                 QStringLiteral("the re-keyed copy of %1 does not hold every record; nothing was changed")
+                                 QStringLiteral(
+                                     "the re-keyed copy of %1 does not hold every record; nothing was changed")
                                      .arg(table.fileName),
                                  table.fileName);
             db.exec(QStringLiteral("DETACH DATABASE rekeyed"));

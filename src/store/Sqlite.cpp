@@ -137,25 +137,23 @@ StoreError Database::errorFor(int code, const QString& file, const QString& deta
                               .arg(file),
                           file);
     case SQLITE_CORRUPT:
-        return StoreError(Kind::Damaged,
-                          QStringLiteral("table file is damaged: %1; restore it from a copy").arg(file), file);
+        return StoreError(Kind::Damaged, QStringLiteral("table file is damaged: %1; restore it from a copy").arg(file),
+                          file);
     case SQLITE_CANTOPEN:
         return StoreError(Kind::Io, QStringLiteral("cannot open table file %1: %2").arg(file, detail), file);
     case SQLITE_READONLY:
     case SQLITE_PERM:
-        return StoreError(Kind::Io,
-                          QStringLiteral("table file cannot be written: %1; check its permissions").arg(file), file);
+        return StoreError(Kind::Io, QStringLiteral("table file cannot be written: %1; check its permissions").arg(file),
+                          file);
     case SQLITE_FULL:
         return StoreError(Kind::Io, QStringLiteral("disk full while writing table file %1").arg(file), file);
     case SQLITE_IOERR:
-        return StoreError(Kind::Io, QStringLiteral("read or write error on table file %1: %2").arg(file, detail),
-                          file);
+        return StoreError(Kind::Io, QStringLiteral("read or write error on table file %1: %2").arg(file, detail), file);
     case SQLITE_CONSTRAINT:
     case SQLITE_MISMATCH:
     case SQLITE_TOOBIG:
     case SQLITE_RANGE:
-        return StoreError(Kind::Invalid, QStringLiteral("value refused by table file %1: %2").arg(file, detail),
-                          file);
+        return StoreError(Kind::Invalid, QStringLiteral("value refused by table file %1: %2").arg(file, detail), file);
     case SQLITE_MISUSE:
     case SQLITE_ERROR:
     default:
@@ -208,10 +206,7 @@ Statement::~Statement()
         sqlite3_finalize(m_stmt);
 }
 
-Statement::Statement(Statement&& other) noexcept
-    : m_db(other.m_db), m_stmt(std::exchange(other.m_stmt, nullptr))
-{
-}
+Statement::Statement(Statement&& other) noexcept : m_db(other.m_db), m_stmt(std::exchange(other.m_stmt, nullptr)) {}
 
 Statement& Statement::operator=(Statement&& other) noexcept
 {

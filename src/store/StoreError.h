@@ -12,14 +12,15 @@ namespace karolix {
 class StoreError : public std::exception
 {
 public:
-    enum class Kind {
-        WrongPassword,  // the key does not open the file, or it is no database at all
-        Missing,        // a table file is not there
-        Locked,         // another program holds a lock longer than we wait
-        Damaged,        // the file is a database but its contents are broken
-        Io,             // the operating system refused a read or write
-        Invalid,        // a value or a file does not fit the table it is meant for
-        Usage           // the caller asked for something that cannot be done in this state
+    enum class Kind
+    {
+        WrongPassword, // the key does not open the file, or it is no database at all
+        Missing,       // a table file is not there
+        Locked,        // another program holds a lock longer than we wait
+        Damaged,       // the file is a database but its contents are broken
+        Io,            // the operating system refused a read or write
+        Invalid,       // a value or a file does not fit the table it is meant for
+        Usage          // the caller asked for something that cannot be done in this state
     };
 
     StoreError(Kind kind, QString message, QString file = {});

@@ -25,7 +25,8 @@ void verify(Database& db, const TableDef& table, const QString& schema)
 {
     std::optional<Statement> st;
     try {
-        st.emplace(db, QStringLiteral("SELECT key, value FROM %1.%2").arg(schema, QLatin1String(TableSchema::MetaTable)));
+        st.emplace(db,
+                   QStringLiteral("SELECT key, value FROM %1.%2").arg(schema, QLatin1String(TableSchema::MetaTable)));
     } catch (const StoreError& e) {
         if (e.kind() != StoreError::Kind::Usage)
             throw;
@@ -50,10 +51,11 @@ void verify(Database& db, const TableDef& table, const QString& schema)
     if (component != table.component || format < 1) {
         const TableDef* other = TableSchema::find(component);
         throw StoreError(StoreError::Kind::Invalid,
-                         other ? QStringLiteral("table file %1 holds the %2 table (%3), not the %4 table; put the right "
-                                                "file in its place")
-                                     .arg(table.fileName, other->role, other->fileName, table.role)
-                               : QStringLiteral("not a table file of this program: %1").arg(table.fileName),
+                         other
+                             ? QStringLiteral("table file %1 holds the %2 table (%3), not the %4 table; put the right "
+                                              "file in its place")
+                                   .arg(table.fileName, other->role, other->fileName, table.role)
+                             : QStringLiteral("not a table file of this program: %1").arg(table.fileName),
                          table.fileName);
     }
 }

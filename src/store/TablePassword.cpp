@@ -27,8 +27,8 @@ std::optional<QString> TablePassword::load()
         return std::nullopt;
 
     // A password that others can read is no secret any more, and one that others can write is not ours.
-    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
-                                            QFileDevice::ReadOther | QFileDevice::WriteOther;
+    const QFileDevice::Permissions others =
+        QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
     if (QFile::permissions(path) & others)
         throw StoreError(StoreError::Kind::Invalid,
                          QStringLiteral("the settings file %1 can be read or written by other users, so its table "
@@ -45,8 +45,8 @@ std::optional<QString> TablePassword::load()
     const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
     for (QString line : lines) {
         line = line.trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1Char(';')) ||
-            line.startsWith(QLatin1Char('[')))
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1Char(';'))
+            || line.startsWith(QLatin1Char('[')))
             continue;
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (eq < 0)

@@ -215,7 +215,8 @@ QStringList TableSchema::createStatements(const TableDef& table)
         QStringList fields = table.indexFieldNames.split(QLatin1Char(';'));
         for (QString& f : fields)
             f = QStringLiteral("\"%1\"").arg(f);
-        sql << QStringLiteral("CREATE INDEX %1_index ON %1 (%2)").arg(table.sqlTable, fields.join(QStringLiteral(", ")));
+        sql << QStringLiteral("CREATE INDEX %1_index ON %1 (%2)")
+                   .arg(table.sqlTable, fields.join(QStringLiteral(", ")));
     }
     return sql;
 }

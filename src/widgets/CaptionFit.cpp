@@ -33,7 +33,8 @@ void fitCaption(QWidget* control)
         font.setStretch(QFont::AnyStretch);
         control->setFont(font);
     }
-    for (int stretch = 100 - StretchStep; !captionFits(control) && stretch >= NarrowestStretch; stretch -= StretchStep) {
+    for (int stretch = 100 - StretchStep; !captionFits(control) && stretch >= NarrowestStretch;
+         stretch -= StretchStep) {
         font.setStretch(stretch);
         control->setFont(font);
     }

@@ -24,8 +24,11 @@ public:
 
 } // namespace
 
+// The formatter breaks a member initialised with two lambdas in odd places.
+// clang-format off
 DBEdit::DBEdit(QWidget* parent)
     : QLineEdit(parent), m_link(this, [this] { return text(); }, [this](const QString& value) { setText(value); })
+// clang-format on
 {
     m_link.setPresent([this](const QString& value) { return m_upperCase ? value.toUpper() : value; });
     // Connected before anyone else can connect to changed(), so a typed change is written before the owner hears

@@ -4,9 +4,12 @@
 
 namespace karolix {
 
+// The formatter breaks a member initialised with two lambdas in odd places.
+// clang-format off
 DBMemo::DBMemo(QWidget* parent)
     : QPlainTextEdit(parent),
       m_link(this, [this] { return toPlainText(); }, [this](const QString& value) { setPlainText(value); })
+// clang-format on
 {
     connect(this, &QPlainTextEdit::textChanged, this, &DBMemo::onTextChanged);
 }

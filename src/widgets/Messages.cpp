@@ -72,8 +72,8 @@ Messages::Answer Messages::ask(QWidget* parent, Kind kind, const QString& text)
         QMessageBox::information(parent, title, text);
         return Answer::Ok;
     case Kind::Question:
-        return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
-                       QMessageBox::Yes
+        return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+                       == QMessageBox::Yes
                    ? Answer::Yes
                    : Answer::No;
     case Kind::Error:
@@ -99,8 +99,7 @@ std::optional<QString> Messages::password(QWidget* parent, const QString& prompt
         return p.text;
     }
     bool ok = false;
-    const QString text = QInputDialog::getText(parent, boxTitle(), prompt,
-                                               QLineEdit::Password, QString(), &ok);
+    const QString text = QInputDialog::getText(parent, boxTitle(), prompt, QLineEdit::Password, QString(), &ok);
     if (!ok)
         return std::nullopt;
     return text;

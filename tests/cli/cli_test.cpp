@@ -108,10 +108,10 @@ TEST_F(CliTest, InitCreatesTheSeventeenFilesAndRefusesASecondTime)
     const CliRun first = cli({QStringLiteral("init")});
     EXPECT_EQ(first.status, 0) << first.err.toStdString();
     QStringList files = QDir(m_db).entryList(QDir::Files, QDir::Name);
-    EXPECT_EQ(files, (QStringList{"kar_clas.db", "kar_firm.db", "kar_inp.db", "kar_main.db", "kar_out.DB",
-                                  "kar_pic0.DB", "kar_pic1.db", "kar_pic2.db", "kar_pic3.db", "kar_pic4.db",
-                                  "kar_pic5.db", "kar_pic6.DB", "kar_pic7.DB", "kar_pic8.DB", "kar_pic9.DB",
-                                  "kar_res.DB", "kar_sap.DB"}));
+    EXPECT_EQ(files,
+              (QStringList{"kar_clas.db", "kar_firm.db", "kar_inp.db", "kar_main.db", "kar_out.DB", "kar_pic0.DB",
+                           "kar_pic1.db", "kar_pic2.db", "kar_pic3.db", "kar_pic4.db", "kar_pic5.db", "kar_pic6.DB",
+                           "kar_pic7.DB", "kar_pic8.DB", "kar_pic9.DB", "kar_res.DB", "kar_sap.DB"}));
     const CliRun second = cli({QStringLiteral("init")});
     EXPECT_EQ(second.status, 2);
     EXPECT_TRUE(second.out.isEmpty());
@@ -134,7 +134,7 @@ struct BadDump
 {
     const char* name;
     QByteArray json;
-    const char* message;  // a part of the error
+    const char* message; // a part of the error
 };
 
 // Names the case in test listings instead of dumping its bytes.
@@ -171,17 +171,20 @@ INSTANTIATE_TEST_SUITE_P(
                 "dump version"},
         BadDump{"NoCodes", kHead + R"("manufacturers":[],"classes":[]})", "has no array \"codes\""},
         BadDump{"RepeatedKod", kHead + R"("manufacturers":[{"kod":1,"firma":"A"},{"kod":1,"firma":"B"}],
-                "classes":[],"codes":[]})", "manufacturers[1] repeats kod 1"},
+                "classes":[],"codes":[]})",
+                "manufacturers[1] repeats kod 1"},
         BadDump{"LongFirma", kHead + R"("manufacturers":[{"kod":1,"firma":"ABCDEFGHIJKLMNOPQRSTU"}],
-                "classes":[],"codes":[]})", "manufacturers[0] has a \"firma\" longer than 20 characters"},
+                "classes":[],"codes":[]})",
+                "manufacturers[0] has a \"firma\" longer than 20 characters"},
         BadDump{"ClassOfNoManufacturer", kHead + R"("manufacturers":[{"kod":1,"firma":"A"}],
                 "classes":[{"kod":1,"class":7},{"kod":9,"class":7}],"codes":[]})",
                 "classes[1] names kod 9, which no manufacturer has"},
         BadDump{"FractionalMask", kHead + R"("manufacturers":[{"kod":1,"firma":"A"}],
-                "classes":[{"kod":1,"class":7.5}],"codes":[]})", "classes[0] has a \"class\" that is not a whole"},
+                "classes":[{"kod":1,"class":7.5}],"codes":[]})",
+                "classes[0] has a \"class\" that is not a whole"},
         BadDump{"CodeWithoutMain", kHead + R"("manufacturers":[{"kod":1,"firma":"A"}],
                 "classes":[{"kod":1,"class":7}],"codes":[{"kod":1,"class":7,"memo":""}]})",
-                "codes[0] has no text \"main\"" }),
+                "codes[0] has no text \"main\""}),
     [](const ::testing::TestParamInfo<BadDump>& info) { return std::string(info.param.name); });
 
 TEST_F(CliTest, IdentifyPrintsOneJsonObjectAVin)
@@ -203,14 +206,14 @@ TEST_F(CliTest, IdentifyReportsAWrongCheckDigitAndJournalsIt)
     initWith(kDump);
     // 1HGCM82633A004352 carries a right check digit (3); position 9 changed to 4 makes it wrong.
     const CliRun right = cli({QStringLiteral("identify"), QStringLiteral("--json"), QStringLiteral("--lang"),
-                           QStringLiteral("en"), QStringLiteral("1HGCM82633A004352")});
+                              QStringLiteral("en"), QStringLiteral("1HGCM82633A004352")});
     EXPECT_EQ(right.status, 0);
     EXPECT_TRUE(right.out.contains(R"("Year": "2003")")) << right.out.toStdString();
     EXPECT_TRUE(right.out.contains(R"("Check": "Ok")")) << right.out.toStdString();
     EXPECT_TRUE(right.out.contains(R"("journaled": false)"));
 
     const CliRun wrong = cli({QStringLiteral("identify"), QStringLiteral("--json"), QStringLiteral("--lang"),
-                           QStringLiteral("ru"), QStringLiteral("1HGCM82643A004352")});
+                              QStringLiteral("ru"), QStringLiteral("1HGCM82643A004352")});
     EXPECT_EQ(wrong.status, 0);
     EXPECT_TRUE(wrong.out.contains(R"("Check": "Знак 4 не соответствует")")) << wrong.out.toStdString();
     EXPECT_TRUE(wrong.out.contains(R"("warnings": {"mismatch": false, "checkDigit": true}, "journaled": true)"));
@@ -219,17 +222,19 @@ TEST_F(CliTest, IdentifyReportsAWrongCheckDigitAndJournalsIt)
     EXPECT_EQ(journal.status, 0);
     const QStringList lines = journal.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 1) << journal.out.toStdString();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d\\t\\d\\d:\\d\\d:\\d\\d\\t\\t1HGCM82643A004352$"))
-                    .match(lines[0])
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d\\t\\d\\d:\\d\\d:\\d\\d\\t\\t1HGCM82643A004352$"))
+            .match(lines[0])
+            .hasMatch())
         << lines[0].toStdString();
 }
 
 TEST_F(CliTest, IdentifyFromStandardInputSaysWhichVinsFailed)
 {
     initWith(kDump);
-    const CliRun run = cli({QStringLiteral("identify"), QStringLiteral("--lang"), QStringLiteral("en"), QStringLiteral("-")},
-                        "XTA21099043456789\n\nWVWZZZ1JZXW000001\n");
+    const CliRun run =
+        cli({QStringLiteral("identify"), QStringLiteral("--lang"), QStringLiteral("en"), QStringLiteral("-")},
+            "XTA21099043456789\n\nWVWZZZ1JZXW000001\n");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out.toStdString(), "XTA21099043456789: AvtoVAZ\n"
                                      "  Nation of origin: Россия\n"
@@ -256,7 +261,8 @@ TEST_F(CliTest, SortByNameDecidesBetweenTwoManufacturersThatBothAccept)
         "codes":[{"kod":1,"class":7,"main":"XTA","memo":""},{"kod":2,"class":7,"main":"XT*","memo":""}]})");
     const CliRun byKod = cli({QStringLiteral("identify"), QStringLiteral("XTA21099043456789")});
     EXPECT_EQ(byKod.out.toStdString(), "XTA21099043456789: zeta\n  Номер автомобиля: 456789\n");
-    const CliRun byName = cli({QStringLiteral("identify"), QStringLiteral("--sort-by-name"), QStringLiteral("XTA21099043456789")});
+    const CliRun byName =
+        cli({QStringLiteral("identify"), QStringLiteral("--sort-by-name"), QStringLiteral("XTA21099043456789")});
     EXPECT_EQ(byName.out.toStdString(), "XTA21099043456789: Alpha\n  Номер автомобиля: 456789\n");
 }
 
@@ -297,10 +303,12 @@ TEST_P(CliBadVinTest, IsAUsageErrorNamingThePosition)
 
 INSTANTIATE_TEST_SUITE_P(
     Vins, CliBadVinTest,
-    ::testing::Values(BadVin{"LetterO", "XTA2109O043456789", "XTA2109O043456789: position 8 holds 'O'; a VIN has no blank, I, O or Q"},
+    ::testing::Values(BadVin{"LetterO", "XTA2109O043456789",
+                             "XTA2109O043456789: position 8 holds 'O'; a VIN has no blank, I, O or Q"},
                       BadVin{"RussianShOnTheIKey", "XTAШ", "XTAШ: position 4 holds 'Ш'; a VIN has no blank, I, O or Q"},
                       BadVin{"Blank", "XT A", "XT A: position 3 holds ' '; a VIN has no blank, I, O or Q"},
-                      BadVin{"TooLong", "XTA210990434567890", "XTA210990434567890: a VIN has at most 17 characters, this one 18"}),
+                      BadVin{"TooLong", "XTA210990434567890",
+                             "XTA210990434567890: a VIN has at most 17 characters, this one 18"}),
     [](const ::testing::TestParamInfo<BadVin>& info) { return std::string(info.param.name); });
 
 TEST_F(CliTest, RussianLayoutLettersAreReadAsTheLatinOnTheSameKeys)
@@ -321,7 +329,8 @@ TEST_F(CliTest, RekeyIsAllOrNothingAndTheOldPasswordStopsWorking)
     EXPECT_EQ(noNewPassword.status, 2);
     EXPECT_TRUE(noNewPassword.err.contains(QStringLiteral("KAROLIX_NEW_TABLE_PASSWORD")));
 
-    const CliRun rekey = cli({QStringLiteral("rekey")}, {}, {{QStringLiteral("KAROLIX_NEW_TABLE_PASSWORD"), QStringLiteral("S3CRET7PASSWORD")}});
+    const CliRun rekey = cli({QStringLiteral("rekey")}, {},
+                             {{QStringLiteral("KAROLIX_NEW_TABLE_PASSWORD"), QStringLiteral("S3CRET7PASSWORD")}});
     EXPECT_EQ(rekey.status, 0) << rekey.err.toStdString();
     EXPECT_FALSE(rekey.out.contains(QStringLiteral("S3CRET7PASSWORD")));
     EXPECT_TRUE(QDir(m_db).entryList({QStringLiteral("*.rekey-*")}, QDir::Files).isEmpty());
@@ -331,7 +340,7 @@ TEST_F(CliTest, RekeyIsAllOrNothingAndTheOldPasswordStopsWorking)
     EXPECT_TRUE(plain.err.contains(QStringLiteral("wrong table password"))) << plain.err.toStdString();
 
     const CliRun keyed = cli({QStringLiteral("export"), m_dir.filePath(QStringLiteral("keyed"))}, {},
-                          {{QStringLiteral("KAROLIX_TABLE_PASSWORD"), QStringLiteral("S3CRET7PASSWORD")}});
+                             {{QStringLiteral("KAROLIX_TABLE_PASSWORD"), QStringLiteral("S3CRET7PASSWORD")}});
     EXPECT_EQ(keyed.status, 0) << keyed.err.toStdString();
     QFile file(m_dir.filePath(QStringLiteral("keyed/reference.json")));
     file.open(QIODevice::ReadOnly);
@@ -339,8 +348,8 @@ TEST_F(CliTest, RekeyIsAllOrNothingAndTheOldPasswordStopsWorking)
 
     // Back to plain files.
     const CliRun back = cli({QStringLiteral("rekey")}, {},
-                         {{QStringLiteral("KAROLIX_TABLE_PASSWORD"), QStringLiteral("S3CRET7PASSWORD")},
-                          {QStringLiteral("KAROLIX_NEW_TABLE_PASSWORD"), QString()}});
+                            {{QStringLiteral("KAROLIX_TABLE_PASSWORD"), QStringLiteral("S3CRET7PASSWORD")},
+                             {QStringLiteral("KAROLIX_NEW_TABLE_PASSWORD"), QString()}});
     EXPECT_EQ(back.status, 0) << back.err.toStdString();
     EXPECT_EQ(exported(), before);
 }
@@ -349,8 +358,8 @@ TEST_F(CliTest, RekeyWithAWrongOldPasswordChangesNoFile)
 {
     initWith(kDump);
     const CliRun rekey = cli({QStringLiteral("rekey")}, {},
-                          {{QStringLiteral("KAROLIX_TABLE_PASSWORD"), QStringLiteral("WRONG")},
-                           {QStringLiteral("KAROLIX_NEW_TABLE_PASSWORD"), QStringLiteral("NEW")}});
+                             {{QStringLiteral("KAROLIX_TABLE_PASSWORD"), QStringLiteral("WRONG")},
+                              {QStringLiteral("KAROLIX_NEW_TABLE_PASSWORD"), QStringLiteral("NEW")}});
     EXPECT_EQ(rekey.status, 2);
     EXPECT_TRUE(rekey.err.contains(QStringLiteral("kar_firm.db"))) << rekey.err.toStdString();
     EXPECT_EQ(cli({QStringLiteral("journal")}).status, 0);
@@ -365,8 +374,8 @@ TEST_F(CliTest, RekeyThatFailsHalfWayLeavesEveryFileUnderTheOldPassword)
         // Another program holds the tenth file (kar_pic5.db) locked for the whole run.
         karolix::Database holder = karolix::Database::open(QDir(m_db).filePath(QStringLiteral("kar_pic5.db")));
         holder.exec(QStringLiteral("BEGIN EXCLUSIVE"));
-        const CliRun rekey = cli({QStringLiteral("rekey")}, {},
-                                 {{QStringLiteral("KAROLIX_NEW_TABLE_PASSWORD"), QStringLiteral("NEW")}});
+        const CliRun rekey =
+            cli({QStringLiteral("rekey")}, {}, {{QStringLiteral("KAROLIX_NEW_TABLE_PASSWORD"), QStringLiteral("NEW")}});
         EXPECT_EQ(rekey.status, 2);
         EXPECT_TRUE(rekey.err.contains(QStringLiteral("kar_pic5.db"))) << rekey.err.toStdString();
         holder.exec(QStringLiteral("ROLLBACK"));
@@ -409,8 +418,10 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"UnknownOption", {"--fast", "init"}, "unknown option --fast (see karolix-cli --help)"},
         UsageCase{"ImportWithoutPath", {"import"}, "usage: karolix-cli [--data DIR] import PATH"},
         UsageCase{"BadLanguage", {"identify", "--lang", "de", "XTA"}, "--lang takes ru, es, pt or en"},
-        UsageCase{"VinsAndStdin", {"identify", "XTA", "-"},
-                  "usage: karolix-cli [--data DIR] identify [--lang ru|es|pt|en] [--sort-by-name] [--json] VIN... | -"}),
+        UsageCase{
+            "VinsAndStdin",
+            {"identify", "XTA", "-"},
+            "usage: karolix-cli [--data DIR] identify [--lang ru|es|pt|en] [--sort-by-name] [--json] VIN... | -"}),
     [](const ::testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CliTest, AMissingTableFileIsNamed)
@@ -427,7 +438,8 @@ TEST_F(CliTest, HelpAndVersion)
     EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: karolix-cli [--data DIR] COMMAND ...\n")));
     const CliRun version = cli({QStringLiteral("--version")});
     EXPECT_EQ(version.status, 0);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^karolix-cli \\d+\\.\\d+\\.\\d+\\.\\d+\\n$")).match(version.out).hasMatch());
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^karolix-cli \\d+\\.\\d+\\.\\d+\\.\\d+\\n$")).match(version.out).hasMatch());
 }
 
 } // namespace

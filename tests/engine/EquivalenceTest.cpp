@@ -161,8 +161,8 @@ private:
                 lines << "C" + randomSix();
                 break;
             case 4:
-                lines << QString::number(pick(0, 9)) +
-                             (pick(0, 3) == 0 ? QStringLiteral("x") : QString::number(pick(0, 99)));
+                lines << QString::number(pick(0, 9))
+                             + (pick(0, 3) == 0 ? QStringLiteral("x") : QString::number(pick(0, 99)));
                 break;
             case 5:
             case 6: {

@@ -81,8 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
                           MatchCase{"no_codes", {}, "ABC", false, -1, ""}),
         ::testing::Values(IdentificationWalk::Records::FromText, IdentificationWalk::Records::Compiled)),
     [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) +
-               (std::get<1>(info.param) == IdentificationWalk::Records::Compiled ? "_compiled" : "_text");
+        return std::string(std::get<0>(info.param).name)
+               + (std::get<1>(info.param) == IdentificationWalk::Records::Compiled ? "_compiled" : "_text");
     });
 
 TEST(PatternMatches, agreesPositionByPosition)

@@ -301,8 +301,8 @@ TEST(LongCells, gatherBeyondTheUsualLength)
     const Outcome plain = identifyPlain(reference, cells, Options{});
     ASSERT_TRUE(plain.identified);
     EXPECT_EQ(plain.result.Comment,
-              QStringList{QStringLiteral("Код ") + all +
-                          QStringLiteral(" в позиции(ях) 1 2 3 4 5 6 7 8 9 10 11 12 13 14  не соответствует.")});
+              QStringList{QStringLiteral("Код ") + all
+                          + QStringLiteral(" в позиции(ях) 1 2 3 4 5 6 7 8 9 10 11 12 13 14  не соответствует.")});
     EXPECT_EQ(plain.result.Number, QStringLiteral("ABC").repeated(6));
     EXPECT_EQ(identify(reference, cells, Options{}), plain);
 }

@@ -60,12 +60,18 @@ TEST_F(DataModuleTest, EachTableIdNamesTheTableThatHoldsIt)
         const char* role;
     };
     const Named named[] = {
-        {TableId::Manufacturers, "Table1", "manufacturers"}, {TableId::Classes, "Table2", "classes"},
-        {TableId::Codes, "Table3", "codes"},                 {TableId::Input, "Table4", "input"},
-        {TableId::Result, "Table5", "result"},               {TableId::Pic1, "Table6", "picture table 1"},
-        {TableId::Pic5, "Table10", "picture table 5"},       {TableId::Pic0, "Table11", "picture table 0"},
-        {TableId::Pic6, "Table12", "picture table 6"},       {TableId::Pic9, "Table15", "picture table 9"},
-        {TableId::Passwords, "Table16", "passwords"},        {TableId::Journal, "Table17", "journal"},
+        {TableId::Manufacturers, "Table1", "manufacturers"},
+        {TableId::Classes, "Table2", "classes"},
+        {TableId::Codes, "Table3", "codes"},
+        {TableId::Input, "Table4", "input"},
+        {TableId::Result, "Table5", "result"},
+        {TableId::Pic1, "Table6", "picture table 1"},
+        {TableId::Pic5, "Table10", "picture table 5"},
+        {TableId::Pic0, "Table11", "picture table 0"},
+        {TableId::Pic6, "Table12", "picture table 6"},
+        {TableId::Pic9, "Table15", "picture table 9"},
+        {TableId::Passwords, "Table16", "passwords"},
+        {TableId::Journal, "Table17", "journal"},
     };
     for (const Named& n : named) {
         EXPECT_EQ(m_module->table(n.id)->objectName(), n.component) << n.role;
@@ -76,7 +82,7 @@ TEST_F(DataModuleTest, EachTableIdNamesTheTableThatHoldsIt)
 TEST_F(DataModuleTest, ChangesTypedBeforeTheEndAreInTheTablesAtTheNextStart)
 {
     t(4).edit();
-    t(4).setField("C1", "X");  // typed, never posted
+    t(4).setField("C1", "X"); // typed, never posted
     const qint64 kod = addFirm("Lada");
     t(1).setField("Firma", "Lada 2");
     t(5).setField("Nation", "Russia");
@@ -107,7 +113,7 @@ TEST(DataModuleStart, WithoutTableFilesStopsAtTheFirstAndLeavesNoMark)
     EXPECT_FALSE(windowReady);
     EXPECT_FALSE(module.inputTracking());
     EXPECT_FALSE(module.table(TableId::Journal)->isActive());
-    EXPECT_THROW(module.destroy(), StoreError);  // no end mark can be written either
+    EXPECT_THROW(module.destroy(), StoreError); // no end mark can be written either
     EXPECT_TRUE(QDir(empty.path()).entryList(QDir::Files).isEmpty());
 }
 
@@ -123,7 +129,7 @@ TEST(DataModuleStart, ALaterMissingTableLeavesTheEarlierOnesOpen)
     EXPECT_FALSE(module.table(TableId::Pic4)->isActive());
     EXPECT_FALSE(module.table(TableId::Journal)->isActive());
     EXPECT_FALSE(module.inputTracking());
-    module.table(TableId::Input)->setField("C1", "Q");  // the open tables still work
+    module.table(TableId::Input)->setField("C1", "Q"); // the open tables still work
     EXPECT_THROW(module.destroy(), StoreError);
     EXPECT_TRUE(Journal::open(tmp.path(), std::nullopt).entries().empty());
 }
@@ -132,8 +138,8 @@ struct FilterCase
 {
     const char* name;
     QString operatorPassword;
-    QStringList before;  // passwords seen with the filter off ...
-    QStringList after;   // ... and on
+    QStringList before; // passwords seen with the filter off ...
+    QStringList after;  // ... and on
 };
 
 class PasswordsFilter : public ModuleFixture, public ::testing::WithParamInterface<FilterCase>
@@ -165,7 +171,7 @@ TEST_P(PasswordsFilter, ShowsOnlyTheOperatorsNonEmptyPasswordOnceSwitchedOn)
     EXPECT_EQ(seen(), c.before);
     m_module->setPasswordsFiltered(true);
     EXPECT_EQ(seen(), c.after);
-    passwords.insert();  // a password added afterwards follows the same rule
+    passwords.insert(); // a password added afterwards follows the same rule
     passwords.setField("Password", c.operatorPassword);
     passwords.post();
     QStringList afterInsert = c.after;
@@ -196,7 +202,7 @@ protected:
             for (int i = 0; i < 5; ++i)
                 addCode(QStringLiteral("C%1_%2").arg(mask).arg(i));
         }
-        t(11).insert();  // a picture one of its codes might point to
+        t(11).insert(); // a picture one of its codes might point to
         t(11).setField("P0", 1);
         t(11).post();
         m_neighbour = neighbour;
@@ -221,7 +227,7 @@ TEST_F(CascadeTest, DeletingAManufacturerDeletesItsClassesAndTheirCodes)
     EXPECT_EQ(t(3).asString("Main"), "AAA");
     t(5).setField("P0", 1);
     t(5).post();
-    EXPECT_EQ(t(11).recordCount(), 1);  // pictures are not owned by codes
+    EXPECT_EQ(t(11).recordCount(), 1); // pictures are not owned by codes
 }
 
 TEST_F(CascadeTest, DeletingAClassDeletesTheCodesOfItsPairSharedOrNot)
@@ -230,7 +236,7 @@ TEST_F(CascadeTest, DeletingAClassDeletesTheCodesOfItsPairSharedOrNot)
     addClass(7);
     addCode("XTA");
     addCode("XTB");
-    addClass(7);  // a second class with the same mask shares those codes
+    addClass(7); // a second class with the same mask shares those codes
     addClass(8);
     addCode("9");
     t(2).first();
@@ -239,10 +245,10 @@ TEST_F(CascadeTest, DeletingAClassDeletesTheCodesOfItsPairSharedOrNot)
     EXPECT_EQ(countWhere(2, kod), 2);
     EXPECT_EQ(countWhere(3, kod, 7), 0);
     EXPECT_EQ(countWhere(3, kod, 8), 1);
-    EXPECT_EQ(*t(2).asInteger("Class"), 7);  // the twin is left, with no code
+    EXPECT_EQ(*t(2).asInteger("Class"), 7); // the twin is left, with no code
     EXPECT_EQ(t(3).recordCount(), 0);
 
-    t(2).remove();  // an empty range deletes nothing more than the class
+    t(2).remove(); // an empty range deletes nothing more than the class
     EXPECT_EQ(countWhere(2, kod), 1);
     EXPECT_EQ(countWhere(3, kod, 8), 1);
 }
@@ -259,7 +265,7 @@ TEST_F(CascadeTest, ACascadeThatFailsHalfWayChangesNothing)
     EXPECT_EQ(t(1).recordCount(), 2);
     EXPECT_EQ(t(1).state(), Dataset::State::Browse);
     EXPECT_EQ(*t(1).asInteger("Kod"), kod);
-    EXPECT_EQ(t(2).recordCount(), 3);  // the datasets show the rows that are still there
+    EXPECT_EQ(t(2).recordCount(), 3); // the datasets show the rows that are still there
     EXPECT_EQ(t(3).recordCount(), 5);
 }
 
@@ -286,7 +292,7 @@ TEST_F(DataModuleTest, SnapshotFollowsOwnChangesAndThoseOfAnotherProgram)
     const ReferenceSet& set = m_module->referenceSet();
     ASSERT_EQ(set.manufacturers().size(), 2u);
     EXPECT_EQ(set.manufacturers()[1].firma, "GAZ");
-    EXPECT_EQ(t(1).recordCount(), 2);  // the dataset was re-read with it
+    EXPECT_EQ(t(1).recordCount(), 2); // the dataset was re-read with it
 
     t(1).first();
     t(1).remove();
@@ -308,12 +314,12 @@ TEST_F(DataModuleTest, PositionReferenceLeavesTheCursorsWhereTheWalkStopped)
     const ReferenceSet& set = m_module->referenceSet();
     m_module->positionReference(WalkPosition{1, 0, 2});
     EXPECT_EQ(*t(1).asInteger("Kod"), second);
-    EXPECT_EQ(*t(2).asInteger("Class"), 7);  // classes by mask: 7 before 8
+    EXPECT_EQ(*t(2).asInteger("Class"), 7); // classes by mask: 7 before 8
     EXPECT_EQ(t(3).asString("Main"), "XTC");
     const auto& cls = set.manufacturers()[1].classes[0];
     EXPECT_EQ(set.codeGroups()[static_cast<size_t>(cls.codeGroup)][2].main, t(3).asString("Main"));
 
-    m_module->positionReference(WalkPosition{-1, -1, -1});  // the walk ran past the last manufacturer
+    m_module->positionReference(WalkPosition{-1, -1, -1}); // the walk ran past the last manufacturer
     EXPECT_EQ(*t(1).asInteger("Kod"), second);
     EXPECT_EQ(t(2).recNo(), 0);
 }
@@ -338,7 +344,7 @@ TEST_F(JournalTable, ALookupEntryHoldsTheInputCells)
     t(4).post();
     m_module->journalLookup();
     const std::vector<JournalEntry> entries = Journal::open(m_db.path(), std::nullopt).entries();
-    ASSERT_EQ(entries.size(), 2u);  // the start mark, then the lookup
+    ASSERT_EQ(entries.size(), 2u); // the start mark, then the lookup
     EXPECT_EQ(cellsOf(entries[1]), "X.A.............9");
     EXPECT_EQ(entries[1].password, "op");
     EXPECT_EQ(t(17).recordCount(), 2);
@@ -349,7 +355,7 @@ TEST_F(JournalTable, ALookupEntryHoldsTheInputCells)
 TEST_F(JournalTable, AnEntryJoinsTheOpenJournalWithoutItsRangeBeingReadAgain)
 {
     Dataset& journal = t(17);
-    Journal::open(m_db.path(), std::nullopt).append(JournalEntry::lookup({"W"}, ""));  // another program, unseen so far
+    Journal::open(m_db.path(), std::nullopt).append(JournalEntry::lookup({"W"}, "")); // another program, unseen so far
     t(4).setField("C1", "X");
     t(4).post();
     m_module->journalLookup();
@@ -378,7 +384,7 @@ TEST_F(JournalTable, ClearingDeletesEveryEntryAndLaterEntriesAreTheOnlyOnes)
     EXPECT_EQ(journal.asString("C1"), "9");
     journal.removeAll();
     EXPECT_EQ(journal.recordCount(), 0);
-    journal.removeAll();  // an empty journal: nothing to do, no error
+    journal.removeAll(); // an empty journal: nothing to do, no error
     m_module->journalLookup();
     m_module->destroy();
     const std::vector<JournalEntry> entries = Journal::open(m_db.path(), std::nullopt).entries();
@@ -425,7 +431,7 @@ void pauseFunction(sqlite3_context* context, int, sqlite3_value**)
 TEST_F(CascadeTest, AProgramKilledHalfWayThroughACascadeLeavesEverything)
 {
     const qint64 kod = fill();
-    m_module.reset();  // no connection of ours crosses the fork
+    m_module.reset(); // no connection of ours crosses the fork
     m_db.rawConnection(3).exec("CREATE TRIGGER pause BEFORE DELETE ON codes BEGIN SELECT karolix_test_pause(); END");
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
@@ -435,15 +441,15 @@ TEST_F(CascadeTest, AProgramKilledHalfWayThroughACascadeLeavesEverything)
         close(fds[0]);
         g_signalPipe = fds[1];
         const std::unique_ptr<DataModule> module = m_db.startModule();
-        sqlite3_create_function(module->reference().database().handle(), "karolix_test_pause", 0, SQLITE_UTF8,
-                                nullptr, pauseFunction, nullptr, nullptr);
+        sqlite3_create_function(module->reference().database().handle(), "karolix_test_pause", 0, SQLITE_UTF8, nullptr,
+                                pauseFunction, nullptr, nullptr);
         module->table(TableId::Manufacturers)->locate("Kod", kod);
         module->table(TableId::Manufacturers)->remove();
-        _exit(0);  // not reached in time: the parent kills us first
+        _exit(0); // not reached in time: the parent kills us first
     }
     close(fds[1]);
     char byte = 0;
-    ASSERT_EQ(read(fds[0], &byte, 1), 1);  // five codes are gone inside the child's transaction
+    ASSERT_EQ(read(fds[0], &byte, 1), 1); // five codes are gone inside the child's transaction
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);

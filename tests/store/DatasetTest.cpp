@@ -40,11 +40,11 @@ TEST_F(DatasetTest, RangesFollowTheMasterAndStartOnTheirFirstRecord)
     EXPECT_EQ(t(2).recNo(), 0);
     EXPECT_EQ(column(3, "Main"), (QStringList{"XTA", "XTB"}));
 
-    t(2).next();  // the codes follow the class
+    t(2).next(); // the codes follow the class
     EXPECT_EQ(column(3, "Main"), QStringList{"2109"});
 
     t(3).first();
-    t(1).next();  // the classes and codes follow the manufacturer, both on their first record
+    t(1).next(); // the classes and codes follow the manufacturer, both on their first record
     EXPECT_EQ(*t(1).asInteger("Kod"), gaz);
     EXPECT_EQ(t(2).recordCount(), 1);
     EXPECT_EQ(t(2).recNo(), 0);
@@ -70,13 +70,13 @@ TEST_F(DatasetTest, ChangingAClassMaskLeavesItsCodesBehindUntilTheMaskIsSetBack)
 
     t(2).edit();
     t(2).setField("Class", 15);
-    EXPECT_EQ(t(3).recordCount(), 0);  // at once, before the post
+    EXPECT_EQ(t(3).recordCount(), 0); // at once, before the post
     t(2).post();
     EXPECT_EQ(t(3).recordCount(), 0);
-    EXPECT_EQ(countWhere(3, kod, 7), 2);  // the codes keep the old pair
+    EXPECT_EQ(countWhere(3, kod, 7), 2); // the codes keep the old pair
 
     t(2).locate("Class", 15);
-    t(2).setField("Class", 7);  // setting a field edits the current record
+    t(2).setField("Class", 7); // setting a field edits the current record
     t(2).post();
     EXPECT_EQ(column(3, "Main"), (QStringList{"XTA", "XTB"}));
 }
@@ -151,7 +151,7 @@ TEST_P(OneRecordTable, FirstEditCreatesTheRecordAndNoSecondOneIsEverAdded)
     EXPECT_EQ(table.recordCount(), 1);
     EXPECT_EQ(table.asString(field), "B");
 
-    table.insert();  // a writer that inserts still edits the one record
+    table.insert(); // a writer that inserts still edits the one record
     EXPECT_EQ(table.state(), Dataset::State::Edit);
     table.setField(field, "C");
     table.post();
@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(InputAndResult, OneRecordTable,
 TEST_F(DatasetTest, PictureTablesShowTheRecordsOfTheResultsPictureNumber)
 {
     Dataset& result = t(5);
-    Dataset& pictures = t(8);  // picture table 3
+    Dataset& pictures = t(8); // picture table 3
     result.edit();
     result.setField("P3", 12);
     result.post();
@@ -179,17 +179,17 @@ TEST_F(DatasetTest, PictureTablesShowTheRecordsOfTheResultsPictureNumber)
     result.refresh();
     EXPECT_EQ(pictures.recordCount(), 2);
 
-    result.setField("P3", 5);  // the link follows the field at once
+    result.setField("P3", 5); // the link follows the field at once
     EXPECT_EQ(pictures.recordCount(), 1);
     EXPECT_EQ(pictures.blob("Pic3"), QByteArray("BM5"));
     result.post();
 
-    result.setField("P3", QVariant());  // an empty picture number shows only records without one
+    result.setField("P3", QVariant()); // an empty picture number shows only records without one
     result.post();
     EXPECT_EQ(pictures.recordCount(), 1);
     EXPECT_TRUE(pictures.value("P3").isNull());
 
-    result.setField("P3", "77");  // a number no picture carries: an empty range
+    result.setField("P3", "77"); // a number no picture carries: an empty range
     result.post();
     EXPECT_EQ(pictures.recordCount(), 0);
     EXPECT_TRUE(pictures.blob("Pic3").isEmpty());
@@ -280,7 +280,7 @@ TEST_F(DatasetTest, EmptyTextIsAnEmptyFieldAndBlobsKeepEveryByte)
     t(5).setField("P8", 1);
     t(5).post();
     EXPECT_EQ(t(14).blob("Pic8"), bytes);
-    t(14).setField("P8", 1);  // an edit that does not touch the blob keeps it
+    t(14).setField("P8", 1); // an edit that does not touch the blob keeps it
     t(14).post();
     EXPECT_EQ(t(14).blob("Pic8"), bytes);
 }
@@ -305,7 +305,7 @@ TEST_F(DatasetTest, WalkingTheRangeSetsBofAndEof)
     EXPECT_EQ(firms.recNo(), 2);
     EXPECT_TRUE(firms.locate("Firma", "b"));
     EXPECT_EQ(firms.recNo(), 1);
-    EXPECT_FALSE(firms.locate("Firma", "B"));  // locate compares exactly
+    EXPECT_FALSE(firms.locate("Firma", "B")); // locate compares exactly
     EXPECT_FALSE(firms.locate("Kod", "not a number"));
     EXPECT_EQ(firms.recNo(), 1);
 }

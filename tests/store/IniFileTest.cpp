@@ -17,9 +17,9 @@ namespace {
 struct LangCase
 {
     const char* name;
-    std::optional<QByteArray> before;  // nullopt: no file
+    std::optional<QByteArray> before; // nullopt: no file
     int read;
-    int chosen;  // the code in force at the end; 0: as read
+    int chosen; // the code in force at the end; 0: as read
     QByteArray after;
 };
 

@@ -83,17 +83,17 @@ TEST_F(JournalTest, ABatchCommitsInGroupsAndTheRestOnFlush)
         JournalBatch batch(journal);
         for (int i = 0; i < 2500; ++i)
             batch.add(JournalEntry::lookup({QString::number(i % 10)}, ""));
-        EXPECT_EQ(committedRows(), 2000);  // another connection sees the finished groups
+        EXPECT_EQ(committedRows(), 2000); // another connection sees the finished groups
         EXPECT_EQ(batch.pending(), 500);
         batch.flush();
         EXPECT_EQ(committedRows(), 2500);
 
         batch.add(JournalEntry::lookup({"A"}, ""));
         QThread::msleep(JournalBatch::GroupMs + 100);
-        batch.add(JournalEntry::lookup({"B"}, ""));  // a second later the waiting group goes out
+        batch.add(JournalEntry::lookup({"B"}, "")); // a second later the waiting group goes out
         EXPECT_EQ(committedRows(), 2502);
         batch.add(JournalEntry::lookup({"C"}, ""));
-    }  // and what is left, at the end
+    } // and what is left, at the end
     EXPECT_EQ(committedRows(), 2503);
 }
 
@@ -110,8 +110,8 @@ TEST_F(JournalTest, TwoProgramsAppendingAtOnceLoseNoEntry)
                 Journal journal = Journal::open(m_db.path(), std::nullopt);
                 for (int i = 0; i < PerProcess; ++i) {
                     const QString n = QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
-                    journal.append(JournalEntry::lookup({n.mid(0, 1), n.mid(1, 1), n.mid(2, 1)},
-                                                        QString::fromLatin1(who)));
+                    journal.append(
+                        JournalEntry::lookup({n.mid(0, 1), n.mid(1, 1), n.mid(2, 1)}, QString::fromLatin1(who)));
                 }
             } catch (const StoreError& e) {
                 fprintf(stderr, "appender %s: %s\n", who, qPrintable(e.message()));

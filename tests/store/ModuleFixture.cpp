@@ -40,7 +40,8 @@ void ModuleFixture::addCode(const QString& main, const QString& memo)
 qint64 ModuleFixture::countWhere(int number, qint64 kod, std::optional<qint64> mask) const
 {
     ReferenceConnection ref = TableFiles::openReference(m_db.path(), m_db.password());
-    QString sql = QStringLiteral("SELECT count(*) FROM %1 WHERE Kod = ?").arg(ReferenceConnection::qualifiedTable(number));
+    QString sql =
+        QStringLiteral("SELECT count(*) FROM %1 WHERE Kod = ?").arg(ReferenceConnection::qualifiedTable(number));
     if (mask)
         sql += " AND Class = ?";
     Statement st(ref.database(), sql);

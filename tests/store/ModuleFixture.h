@@ -1,7 +1,7 @@
 #pragma once
 
-#include "support/TempDatabase.h"
 #include "store/DataModule.h"
+#include "support/TempDatabase.h"
 
 #include <QString>
 

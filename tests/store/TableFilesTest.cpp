@@ -31,7 +31,7 @@ TEST(TableFilesNames, SeventeenFilesInTableOrderWithTheirLetterCase)
 TEST(TableFilesCreate, MakesEveryFileAndEachOpensAsItsOwnTable)
 {
     QTemporaryDir tmp;
-    const QString dir = tmp.filePath("new/sub");  // a directory that does not exist yet
+    const QString dir = tmp.filePath("new/sub"); // a directory that does not exist yet
     TableFiles::create(dir, std::nullopt);
     EXPECT_EQ(QDir(dir).entryList(QDir::Files), [] {
         QStringList names = TableFiles::fileNames();
@@ -145,9 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Kind::Missing, "kar_out.DB"},
         OpenFailure{"PasswordGivenForPlainFile", [](const TempDatabase&) {}, openTable(5, QStringLiteral("SECRET")),
                     Kind::WrongPassword, "kar_res.DB"},
-        OpenFailure{"GarbageBytes",
-                    [](const TempDatabase& f) { writeFile(f.tablePath(16), QByteArray(4096, '\x5a')); }, openTable(16),
-                    Kind::WrongPassword, "kar_sap.DB"},
+        OpenFailure{"GarbageBytes", [](const TempDatabase& f) { writeFile(f.tablePath(16), QByteArray(4096, '\x5a')); },
+                    openTable(16), Kind::WrongPassword, "kar_sap.DB"},
         OpenFailure{"ForeignDatabase",
                     [](const TempDatabase& f) {
                         QFile::remove(f.tablePath(3));
@@ -175,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
                         const QByteArray header = file.read(100);
                         const int pageSize = (static_cast<uchar>(header[16]) << 8) | static_cast<uchar>(header[17]);
                         ASSERT_GT(file.size(), pageSize);
-                        file.seek(pageSize);  // everything after the first page
+                        file.seek(pageSize); // everything after the first page
                         file.write(QByteArray(static_cast<int>(file.size()) - pageSize, '\xff'));
                     },
                     openTable(5), Kind::Damaged, "kar_res.DB"},
@@ -208,7 +207,7 @@ TEST_F(TableFilesLocked, OpeningALockedFileFailsAfterTheBusyTimeoutNamingIt)
             EXPECT_EQ(e.file(), TableSchema::table(number).fileName);
             EXPECT_TRUE(e.message().contains(TableSchema::table(number).fileName)) << e.message().toStdString();
         }
-        EXPECT_GE(timer.elapsed(), 100);  // it waited before giving up
+        EXPECT_GE(timer.elapsed(), 100); // it waited before giving up
         EXPECT_EQ(m_db.files(), before);
         holder.exec("ROLLBACK");
     }
@@ -254,7 +253,8 @@ TEST_F(ReferenceTransaction, ChangesToTheThreeFilesCommitOrRollBackTogether)
         ReferenceConnection ref = TableFiles::openReference(m_db.path(), std::nullopt);
         std::vector<qint64> n;
         for (int t = 1; t <= 3; ++t) {
-            Statement st(ref.database(), QStringLiteral("SELECT count(*) FROM %1").arg(ReferenceConnection::qualifiedTable(t)));
+            Statement st(ref.database(),
+                         QStringLiteral("SELECT count(*) FROM %1").arg(ReferenceConnection::qualifiedTable(t)));
             st.step();
             n.push_back(st.int64(0));
         }
@@ -264,7 +264,7 @@ TEST_F(ReferenceTransaction, ChangesToTheThreeFilesCommitOrRollBackTogether)
         ReferenceConnection ref = TableFiles::openReference(m_db.path(), std::nullopt);
         WriteTransaction tx(ref.database());
         insertAll(ref);
-    }  // dropped without commit
+    } // dropped without commit
     EXPECT_EQ(counts(), (std::vector<qint64>{0, 0, 0}));
     {
         ReferenceConnection ref = TableFiles::openReference(m_db.path(), std::nullopt);

@@ -1,5 +1,5 @@
-#include "store/StoreError.h"
 #include "store/TablePassword.h"
+#include "store/StoreError.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,11 +13,11 @@ namespace {
 struct PasswordCase
 {
     const char* name;
-    std::optional<QByteArray> env;        // KAROLIX_TABLE_PASSWORD, nullopt: unset
-    std::optional<QByteArray> conf;       // karolix.conf contents, nullopt: no file
+    std::optional<QByteArray> env;  // KAROLIX_TABLE_PASSWORD, nullopt: unset
+    std::optional<QByteArray> conf; // karolix.conf contents, nullopt: no file
     QFileDevice::Permissions permissions;
-    std::optional<QString> expected;      // when no error
-    bool refused;                         // the settings file is refused
+    std::optional<QString> expected; // when no error
+    bool refused;                    // the settings file is refused
 };
 
 constexpr auto Private = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
@@ -75,20 +75,20 @@ TEST_P(TablePasswordLoad, ReadsEnvironmentThenPrivateSettingsFile)
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, TablePasswordLoad,
-    ::testing::Values(
-        PasswordCase{"NothingSet", std::nullopt, std::nullopt, Private, std::nullopt, false},
-        PasswordCase{"EnvironmentWins", QByteArray("ENVPASS"), QByteArray("table-password = FILEPASS\n"), Private,
-                     QString("ENVPASS"), false},
-        PasswordCase{"EmptyEnvironmentMeansPlain", QByteArray(""), QByteArray("table-password=FILEPASS\n"), Private,
-                     QString(""), false},
-        PasswordCase{"PrivateFile", std::nullopt,
-                     QByteArray("# tables\n[General]\nother = 1\ntable-password = ABC123DEF456GHI\n"), Private,
-                     QString("ABC123DEF456GHI"), false},
-        PasswordCase{"FileWithoutTheKey", std::nullopt, QByteArray("other = 1\n"), Private, std::nullopt, false},
-        PasswordCase{"ReadableByOthers", std::nullopt, QByteArray("table-password = SECRET\n"),
-                     Private | QFileDevice::ReadOther | QFileDevice::ReadGroup, std::nullopt, true},
-        PasswordCase{"WritableByGroup", std::nullopt, QByteArray("table-password = SECRET\n"),
-                     Private | QFileDevice::WriteGroup, std::nullopt, true}),
+    ::testing::Values(PasswordCase{"NothingSet", std::nullopt, std::nullopt, Private, std::nullopt, false},
+                      PasswordCase{"EnvironmentWins", QByteArray("ENVPASS"), QByteArray("table-password = FILEPASS\n"),
+                                   Private, QString("ENVPASS"), false},
+                      PasswordCase{"EmptyEnvironmentMeansPlain", QByteArray(""),
+                                   QByteArray("table-password=FILEPASS\n"), Private, QString(""), false},
+                      PasswordCase{"PrivateFile", std::nullopt,
+                                   QByteArray("# tables\n[General]\nother = 1\ntable-password = ABC123DEF456GHI\n"),
+                                   Private, QString("ABC123DEF456GHI"), false},
+                      PasswordCase{"FileWithoutTheKey", std::nullopt, QByteArray("other = 1\n"), Private, std::nullopt,
+                                   false},
+                      PasswordCase{"ReadableByOthers", std::nullopt, QByteArray("table-password = SECRET\n"),
+                                   Private | QFileDevice::ReadOther | QFileDevice::ReadGroup, std::nullopt, true},
+                      PasswordCase{"WritableByGroup", std::nullopt, QByteArray("table-password = SECRET\n"),
+                                   Private | QFileDevice::WriteGroup, std::nullopt, true}),
     [](const ::testing::TestParamInfo<PasswordCase>& info) { return std::string(info.param.name); });
 
 } // namespace

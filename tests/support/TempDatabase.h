@@ -39,7 +39,7 @@ public:
 
     QString file(const QString& name) const { return m_dir.filePath(name); }
     void write(const QString& name, const QByteArray& bytes) const;
-    QByteArray read(const QString& name) const;  // empty when the file cannot be read
+    QByteArray read(const QString& name) const; // empty when the file cannot be read
     // Every file of the directory with its bytes, to show that a failed step changed nothing.
     QMap<QString, QByteArray> files() const;
 
@@ -62,7 +62,7 @@ public:
 private:
     QTemporaryDir m_dir;
     std::optional<QString> m_password;
-    std::vector<std::unique_ptr<Dataset>> m_datasets;  // after m_dir: the cursors close before the files go
+    std::vector<std::unique_ptr<Dataset>> m_datasets; // after m_dir: the cursors close before the files go
 };
 
 } // namespace karolix::test

@@ -2,9 +2,9 @@
 
 #include "karolix/Version.h"
 #include "ui/main/Artwork.h"
-#include "widgets/Fonts.h"
 #include "widgets/CaptionFit.h"
 #include "widgets/Controls.h"
+#include "widgets/Fonts.h"
 
 #include <QFrame>
 #include <QGuiApplication>

@@ -1,18 +1,18 @@
 #include "ui/main/Frame.h"
 
-#include "ui/editors/PlaceholderWindow.h"
 #include "engine/LangCode.h"
 #include "lang/LangTable.h"
-#include "ui/main/AboutBox.h"
-#include "ui/main/MainWindow.h"
-#include "ui/main/VinPanel.h"
-#include "ui/main/ReportStandIn.h"
-#include "ui/main/SearchCommand.h"
-#include "ui/result/DescriptionWindow.h"
 #include "store/DataModule.h"
 #include "store/Dataset.h"
 #include "store/StoreError.h"
 #include "store/TablePassword.h"
+#include "ui/editors/PlaceholderWindow.h"
+#include "ui/main/AboutBox.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/ReportStandIn.h"
+#include "ui/main/SearchCommand.h"
+#include "ui/main/VinPanel.h"
+#include "ui/result/DescriptionWindow.h"
 #include "widgets/CaptionFit.h"
 #include "widgets/Messages.h"
 
@@ -155,10 +155,11 @@ void Frame::createDataModule()
             // is, so the operator fixes the setting rather than guessing here.
             if (e.kind() != StoreError::Kind::WrongPassword || TablePassword::load().has_value())
                 throw;
-            const std::optional<QString> password = Messages::password(
-                m_mainWindow.get(), QStringLiteral("The tables in %1 are protected by a password. Enter the table "
-                                                   "password:")
-                                        .arg(QDir::toNativeSeparators(m_mainWindow->programDir())));
+            const std::optional<QString> password =
+                Messages::password(m_mainWindow.get(),
+                                   QStringLiteral("The tables in %1 are protected by a password. Enter the table "
+                                                  "password:")
+                                       .arg(QDir::toNativeSeparators(m_mainWindow->programDir())));
             if (!password)
                 throw;
             // The failed attempt stopped at the first table; a fresh module starts the open sequence again.

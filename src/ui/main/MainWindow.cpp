@@ -2,18 +2,18 @@
 
 #include "engine/LangCode.h"
 #include "karolix/Version.h"
+#include "store/IniFile.h"
 #include "ui/main/AboutBox.h"
 #include "ui/main/Artwork.h"
-#include "widgets/Fonts.h"
 #include "ui/main/Frame.h"
 #include "ui/main/SearchCommand.h"
 #include "ui/main/VinPanel.h"
-#include "widgets/WindowsKeys.h"
-#include "store/IniFile.h"
 #include "widgets/CaptionFit.h"
 #include "widgets/Controls.h"
+#include "widgets/Fonts.h"
 #include "widgets/Messages.h"
 #include "widgets/TextColour.h"
+#include "widgets/WindowsKeys.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -62,8 +62,8 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("TForm1"));
     setWindowTitle(QStringLiteral("Karolix (Версия " KAROLIX_VERSION_SHOWN ")"));
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(604, 379);
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

@@ -2,13 +2,13 @@
 
 #include "engine/Cells.h"
 #include "engine/EngineTexts.h"
+#include "store/DataModule.h"
+#include "store/Dataset.h"
+#include "store/StoreError.h"
 #include "ui/main/Frame.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/VinPanel.h"
 #include "ui/result/DescriptionWindow.h"
-#include "store/DataModule.h"
-#include "store/Dataset.h"
-#include "store/StoreError.h"
 #include "widgets/Beeper.h"
 #include "widgets/Messages.h"
 

@@ -1,16 +1,16 @@
 #include "ui/main/VinPanel.h"
 
 #include "engine/VinKeys.h"
-#include "widgets/Fonts.h"
-#include "widgets/WindowsKeys.h"
 #include "store/DataModule.h"
 #include "store/Dataset.h"
 #include "store/StoreError.h"
 #include "widgets/Controls.h"
 #include "widgets/DBEdit.h"
+#include "widgets/Fonts.h"
 #include "widgets/KeyPreview.h"
 #include "widgets/Messages.h"
 #include "widgets/TextColour.h"
+#include "widgets/WindowsKeys.h"
 
 #include <QApplication>
 #include <QClipboard>

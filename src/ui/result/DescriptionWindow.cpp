@@ -3,14 +3,14 @@
 #include "engine/LangCode.h"
 #include "lang/LangFonts.h"
 #include "lang/LangTable.h"
-#include "widgets/Fonts.h"
-#include "widgets/WindowsKeys.h"
 #include "store/Dataset.h"
-#include "widgets/DBEdit.h"
 #include "widgets/CaptionFit.h"
+#include "widgets/DBEdit.h"
 #include "widgets/DBMemo.h"
+#include "widgets/Fonts.h"
 #include "widgets/KeyPreview.h"
 #include "widgets/TextColour.h"
+#include "widgets/WindowsKeys.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -167,8 +167,8 @@ QString designedText(const QString& control)
 DescriptionWindow::DescriptionWindow(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TForm3"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                   | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(ClientWidth, ClientHeight);
     setModal(true);
     setWindowTitle(designedText(LangTable::Caption.toString()));

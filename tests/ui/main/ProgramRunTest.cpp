@@ -1,7 +1,7 @@
 #include "ProgramRunTest.h"
 
-#include "support/TempDatabase.h"
 #include "store/Journal.h"
+#include "support/TempDatabase.h"
 
 #include <QElapsedTimer>
 #include <QProcess>

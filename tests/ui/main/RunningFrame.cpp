@@ -1,10 +1,10 @@
 #include "RunningFrame.h"
 
-#include "ui/main/MainWindow.h"
-#include "ui/main/VinPanel.h"
 #include "store/DataModule.h"
 #include "store/Dataset.h"
 #include "store/TableFiles.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/VinPanel.h"
 #include "widgets/DBEdit.h"
 #include "widgets/Messages.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "store/TableSchema.h"
 #include "support/CurrentDir.h"
 #include "support/TempDatabase.h"
 #include "ui/main/Frame.h"
-#include "store/TableSchema.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,12 +2,12 @@
 
 #include "RunningFrame.h"
 #include "engine/CheckDigit.h"
-#include "ui/main/MainWindow.h"
-#include "ui/main/VinPanel.h"
-#include "ui/main/SearchCommand.h"
-#include "ui/result/DescriptionWindow.h"
 #include "store/Dataset.h"
 #include "store/Journal.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/SearchCommand.h"
+#include "ui/main/VinPanel.h"
+#include "ui/result/DescriptionWindow.h"
 #include "widgets/Beeper.h"
 #include "widgets/Messages.h"
 

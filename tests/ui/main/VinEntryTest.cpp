@@ -1,11 +1,11 @@
 #include "VinEntryTest.h"
 
 #include "RunningFrame.h"
-#include "ui/main/MainWindow.h"
-#include "ui/main/VinPanel.h"
 #include "store/DataModule.h"
 #include "store/Dataset.h"
 #include "store/Journal.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/VinPanel.h"
 #include "widgets/Beeper.h"
 #include "widgets/DBEdit.h"
 #include "widgets/Messages.h"
@@ -114,7 +114,8 @@ void VinEntryTest::arrows()
     run.key(key);
     QCOMPARE(run.focusedCell(), focus);
     if (focus != start)
-        QCOMPARE(run.window().Panel2->DBEdit[size_t(focus)]->selectedText(), run.window().Panel2->DBEdit[size_t(focus)]->text());
+        QCOMPARE(run.window().Panel2->DBEdit[size_t(focus)]->selectedText(),
+                 run.window().Panel2->DBEdit[size_t(focus)]->text());
     QCOMPARE(run.failureMessages(), 0);
 }
 
@@ -130,7 +131,8 @@ void VinEntryTest::clickSelectsWholeCell()
     }
     // The next character replaces the content.
     run.window().Panel2->DBEdit[6]->deselect();
-    QTest::mouseClick(run.window().Panel2->DBEdit[6], Qt::LeftButton, {}, run.window().Panel2->DBEdit[6]->rect().center());
+    QTest::mouseClick(run.window().Panel2->DBEdit[6], Qt::LeftButton, {},
+                      run.window().Panel2->DBEdit[6]->rect().center());
     run.type(QStringLiteral("z"));
     QCOMPARE(run.cellsStored(), QStringLiteral("ABCDEFZH123456789"));
 }
@@ -187,8 +189,8 @@ void VinEntryTest::keysThatTypeNothing_data()
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<QString>("after");
 
-    QTest::newRow("Delete empties the selected cell") << int(Qt::Key_Delete) << int(Qt::NoModifier)
-                                                      << "AB8DE_GH123456789";
+    QTest::newRow("Delete empties the selected cell")
+        << int(Qt::Key_Delete) << int(Qt::NoModifier) << "AB8DE_GH123456789";
     QTest::newRow("Ctrl+A selects") << int(Qt::Key_A) << int(Qt::ControlModifier) << "AB8DEFGH123456789";
     QTest::newRow("Insert") << int(Qt::Key_Insert) << int(Qt::NoModifier) << "AB8DEFGH123456789";
 }

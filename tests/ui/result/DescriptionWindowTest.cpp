@@ -1,10 +1,10 @@
-#include "support/TempDatabase.h"
 #include "support/CaptionFit.h"
+#include "support/TempDatabase.h"
 
 #include "engine/LangCode.h"
 #include "lang/LangTable.h"
-#include "ui/result/DescriptionWindow.h"
 #include "store/Dataset.h"
+#include "ui/result/DescriptionWindow.h"
 #include "widgets/DBEdit.h"
 #include "widgets/DBMemo.h"
 
