@@ -4,6 +4,11 @@
 
 namespace karolix {
 
+// What the reader and the writer agree on.
+inline constexpr int kRtfDefaultHalfPoints = 24; // 12 pt, RTF's own default size
+inline constexpr int kRtfMaxHalfPoints = 3276;   // the largest size a word processor offers
+inline constexpr int kWesternCodePage = 1252;
+
 // The Windows code pages behind RTF character sets. Engine pages come from Russian Windows machines, so
 // Windows-1251 and Windows-1252 are the two that must always work; the others are decoded when Qt can.
 class RtfCharset

@@ -28,11 +28,8 @@ constexpr qsizetype kMaxDepth = 512;
 // Parameters are 32-bit in every writer we know of; a longer number is damage and is never folded into an int.
 constexpr qint64 kMaxParam = 0x7fffffff;
 constexpr qsizetype kMaxWordLength = 32;
-constexpr int kDefaultHalfPoints = 24;
-constexpr int kMaxHalfPoints = 3276;
 // Writers skip one or two fallback bytes per \u; a huge \uc would only eat the text that follows.
 constexpr int kMaxUnicodeSkip = 16;
-constexpr int kWesternCodePage = 1252;
 
 enum class Dest : quint8
 {
@@ -50,7 +47,7 @@ struct CharProps
     bool strike = false;
     bool hidden = false;
     int font = -1; // the document's default font (\deff)
-    int halfPoints = kDefaultHalfPoints;
+    int halfPoints = kRtfDefaultHalfPoints;
     int color = -1; // no \cf yet: the text keeps the document's colour
 
     friend bool operator==(const CharProps&, const CharProps&) = default;
@@ -487,7 +484,7 @@ void Parser::apply(const Word& w)
         break;
     case RtfWord::FontSize:
         if (w.param > 0)
-            chars.halfPoints = std::min(w.param, kMaxHalfPoints);
+            chars.halfPoints = std::min(w.param, kRtfMaxHalfPoints);
         break;
     case RtfWord::Color:
         chars.color = w.param;

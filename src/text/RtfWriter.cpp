@@ -18,16 +18,13 @@
 namespace karolix {
 namespace {
 
-constexpr int kDefaultHalfPoints = 24;
-constexpr int kMaxHalfPoints = 3276;
-constexpr int kWesternCodePage = 1252;
 constexpr int kCyrillicCodePage = 1251;
 constexpr int kCyrillicCharset = 204;
 
 struct RunStyle
 {
     int font = 0;
-    int halfPoints = kDefaultHalfPoints;
+    int halfPoints = kRtfDefaultHalfPoints;
     bool bold = false;
     bool italic = false;
     bool underline = false;
@@ -149,7 +146,7 @@ RunStyle Writer::styleOf(const QTextCharFormat& format)
     const QStringList families = format.fontFamilies().toStringList();
     style.font = fontIndex(families.isEmpty() ? m_document.defaultFont().family() : families.first());
     if (font.pointSizeF() > 0)
-        style.halfPoints = std::clamp(qRound(font.pointSizeF() * 2), 1, kMaxHalfPoints);
+        style.halfPoints = std::clamp(qRound(font.pointSizeF() * 2), 1, kRtfMaxHalfPoints);
     style.bold = font.bold();
     style.italic = font.italic();
     style.underline = font.underline();
