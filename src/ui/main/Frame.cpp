@@ -14,6 +14,7 @@
 #include "ui/main/VinPanel.h"
 #include "ui/result/DescriptionWindow.h"
 #include "widgets/CaptionFit.h"
+#include "widgets/CurrentPictures.h"
 #include "widgets/Messages.h"
 
 #include <QApplication>
@@ -92,6 +93,9 @@ void Frame::start()
             created(m_form4.get());
         });
         setBar(40);
+        // Opening the picture tables loads the pictures of the stored result, so their holder comes first.
+        m_currentPictures = std::make_unique<CurrentPictures>();
+        m_currentPictures->setMessageParent(m_mainWindow.get());
         createDataModule();
         setBar(50);
         guarded([&] {
@@ -138,6 +142,7 @@ void Frame::createDataModule()
         m_dataModule->setObjectName(QStringLiteral("TDataModule1"));
         m_dataModule->setProgramDir(m_mainWindow->programDir());
         m_dataModule->setOperatorPassword(m_mainWindow->operatorPassword());
+        m_currentPictures->attach(m_dataModule.get());
         MainWindow* window = m_mainWindow.get();
         DataModule* module = m_dataModule.get();
         m_dataModule->setWindowHook([window, module] {
@@ -220,6 +225,8 @@ void Frame::shutDown()
         guarded([&] { m_dataModule->destroy(); });
         m_dataModule.reset();
     }
+    // Kept until the data module is gone: its refresh at the end still moves the picture tables.
+    m_currentPictures.reset();
     m_form4.reset();
     m_form2.reset();
     m_form6.reset();

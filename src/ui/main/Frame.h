@@ -12,6 +12,7 @@ class QWidget;
 namespace karolix {
 
 class AboutBox;
+class CurrentPictures;
 class DataModule;
 class DescriptionWindow;
 class MainWindow;
@@ -52,6 +53,8 @@ public:
     AboutBox* aboutBox() const { return m_aboutBox.get(); }
     DataModule* dataModule() const { return m_dataModule.get(); }
     DescriptionWindow* descriptionWindow() const { return m_form3.get(); }
+    // The program's current pictures and engine page; exists from before the data module to after it.
+    CurrentPictures* currentPictures() const { return m_currentPictures.get(); }
     // Any window created at start-up, by its objectName ("TForm1" .. "TForm6", "TAboutBox").
     QWidget* window(const QString& objectName) const;
 
@@ -73,6 +76,7 @@ private:
     std::unique_ptr<QWidget> m_form6;
     std::unique_ptr<QWidget> m_form2;
     std::unique_ptr<QWidget> m_form4;
+    std::unique_ptr<CurrentPictures> m_currentPictures;
     std::unique_ptr<DataModule> m_dataModule;
     std::unique_ptr<DescriptionWindow> m_form3;
     std::unique_ptr<ReportStandIn> m_report11;

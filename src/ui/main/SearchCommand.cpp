@@ -10,6 +10,7 @@
 #include "ui/main/VinPanel.h"
 #include "ui/result/DescriptionWindow.h"
 #include "widgets/Beeper.h"
+#include "widgets/CurrentPictures.h"
 #include "widgets/Messages.h"
 
 #include <QTimer>
@@ -124,10 +125,18 @@ void SearchCommand::writeResult(Dataset& result, const ResultRecord& r)
 
 void SearchCommand::setPictureButtons()
 {
-    // Each button follows whether the marking-picture editor holds its picture; until that editor exists no
-    // picture is held, and every button is disabled.
-    if (DescriptionWindow* description = m_frame.descriptionWindow())
-        description->setPictureButtonsEnabled({});
+    DescriptionWindow* description = m_frame.descriptionWindow();
+    if (!description)
+        return;
+    // The buttons stand in the description window's own order, which is neither the tables' nor the images'.
+    constexpr int ButtonImages[DescriptionWindow::PictureButtonCount - 1] = {6, 8, 1, 2, 7, 3, 4, 5, 9};
+    std::array<bool, DescriptionWindow::PictureButtonCount> enabled{};
+    if (const CurrentPictures* pictures = m_frame.currentPictures()) {
+        for (size_t i = 0; i < std::size(ButtonImages); ++i)
+            enabled[i] = pictures->hasPicture(ButtonImages[i]);
+        enabled.back() = pictures->hasEngineText();
+    }
+    description->setPictureButtonsEnabled(enabled);
 }
 
 void SearchCommand::blink()

@@ -4,6 +4,8 @@
 #include "engine/CheckDigit.h"
 #include "store/Dataset.h"
 #include "store/Journal.h"
+#include "store/Sqlite.h"
+#include "store/TableSchema.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/SearchCommand.h"
 #include "ui/main/VinPanel.h"
@@ -12,8 +14,11 @@
 #include "widgets/Messages.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 namespace karolix::test {
 
@@ -217,6 +222,86 @@ void SearchTest::quitWhileDescriptionShown()
     QVERIFY(closedByQuit);
     QVERIFY(!run.window().isVisible());
     QVERIFY(!run.window().Timer2->isActive());
+}
+
+namespace {
+
+QByteArray pictureBytes(const char* format)
+{
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(QColor(90, 120, 200));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+// Picture 5 in every section, and one engine page; section 3's picture is damaged.
+void storePictures(const TempDatabase& dir)
+{
+    const TableId tables[] = {TableId::Pic0, TableId::Pic1, TableId::Pic2, TableId::Pic3, TableId::Pic4,
+                              TableId::Pic5, TableId::Pic6, TableId::Pic7, TableId::Pic8, TableId::Pic9};
+    for (int section = 0; section <= 9; ++section) {
+        QByteArray blob = pictureBytes(section % 2 ? "BMP" : "JPEG");
+        if (section == 3)
+            blob = QByteArray(64, 'x');
+        if (section == 9)
+            blob = QByteArray("Engine page");
+        const TableDef& table = TableSchema::table(tables[section]);
+        Database db = dir.rawConnection(table.number);
+        Statement(db, QStringLiteral("INSERT INTO %1 (P%2, Pic%2) VALUES (5, ?)").arg(table.sqlTable).arg(section))
+            .bind(1, blob)
+            .run();
+    }
+}
+
+} // namespace
+
+void SearchTest::pictureButtons_data()
+{
+    // Buttons SpeedButton3 .. SpeedButton12, which show sections 0, 7, 1, 2, 6, 3, 4, 5, 8 and the engine page.
+    QTest::addColumn<QString>("pictureLines");
+    QTest::addColumn<QString>("enabled");
+    QTest::addColumn<int>("faults");
+    QTest::newRow("no pictures") << ""
+                                 << "0000000000" << 0;
+    QTest::newRow("general view, technical data, engine") << "05\n75\n95"
+                                                          << "1100000001" << 0;
+    QTest::newRow("every section, section 3 damaged") << "05\n15\n25\n35\n45\n55\n65\n75\n85\n95"
+                                                      << "1111101111" << 1;
+    QTest::newRow("numbers nothing carries") << "06\n16\n96"
+                                             << "0000000000" << 0;
+}
+
+void SearchTest::pictureButtons()
+{
+    QFETCH(QString, pictureLines);
+    QFETCH(QString, enabled);
+    QFETCH(int, faults);
+    RunningFrame run;
+    storePictures(run.dir());
+    run.addManufacturer(QStringLiteral("AvtoVAZ"),
+                        {{7, QStringLiteral("XTA"), QStringLiteral("NRussia\n") + pictureLines}});
+    run.setCells(QStringLiteral("XTA21099043456789"));
+
+    // Every button is set before the window shows, also those a previous search had enabled.
+    DescriptionWindow* description = run.frame().descriptionWindow();
+    description->setPictureButtonsEnabled({true, true, true, true, true, true, true, true, true, true});
+    QString seen;
+    run.onModal([&](QWidget* modal) {
+        if (modal != description)
+            return;
+        for (int b = 3; b <= 12; ++b)
+            seen += description->SpeedButton[size_t(b - 1)]->isEnabled() ? u'1' : u'0';
+    });
+    run.window().SpeedButton1Click();
+    // A damaged picture is reported once and the search still ends in the description window.
+    QCOMPARE(seen, enabled);
+    int errors = 0;
+    for (const Messages::Shown& shown : Messages::shown())
+        errors += shown.kind == Messages::Kind::Error;
+    QCOMPARE(errors, faults);
 }
 
 } // namespace karolix::test

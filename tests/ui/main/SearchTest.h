@@ -16,6 +16,8 @@ private slots:
     void failureText();
     void storeErrorEndsCommand();
     void quitWhileDescriptionShown();
+    void pictureButtons_data();
+    void pictureButtons();
 };
 
 } // namespace karolix::test

@@ -1,0 +1,93 @@
+#include "widgets/BlobPicture.h"
+
+#include <QBuffer>
+#include <QImageReader>
+
+namespace karolix {
+
+namespace {
+
+// The kind needs three bytes, though only two decide it; shorter blobs were always refused, and still are.
+constexpr qsizetype ShortestBlob = 3;
+
+const QByteArray& pngSignature()
+{
+    static const QByteArray signature("\x89PNG\r\n\x1a\n", 8);
+    return signature;
+}
+
+QByteArray formatOf(BlobKind kind)
+{
+    switch (kind) {
+    case BlobKind::Bitmap:
+        return QByteArrayLiteral("bmp");
+    case BlobKind::Png:
+        return QByteArrayLiteral("png");
+    case BlobKind::Jpeg:
+        break;
+    }
+    return QByteArrayLiteral("jpeg");
+}
+
+} // namespace
+
+BlobKind blobKind(const QByteArray& blob)
+{
+    if (blob.startsWith("BM"))
+        return BlobKind::Bitmap;
+    if (blob.startsWith(pngSignature()))
+        return BlobKind::Png;
+    return BlobKind::Jpeg;
+}
+
+BlobPicture LoadBlobPicture(const QByteArray& blob, QSize frame)
+{
+    BlobPicture result;
+    if (blob.isEmpty())
+        return result;
+    if (blob.size() < ShortestBlob) {
+        if (blob.size() == 1)
+            result.error = QStringLiteral("only 1 byte is stored, too few for any picture");
+        else
+            result.error = QStringLiteral("only %1 bytes are stored, too few for any picture").arg(blob.size());
+        return result;
+    }
+
+    // Decoded straight from memory: no file passes between the table and the decoder, so two copies of the
+    // program never trip over each other's pictures.
+    QBuffer buffer;
+    buffer.setData(blob);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, formatOf(blobKind(blob)));
+    // The kind comes from the first bytes alone; a blob the chosen decoder refuses is a fault, not a riddle.
+    reader.setAutoDetectImageFormat(false);
+    // Pixels as stored: the layout rules read the picture's own width and height.
+    reader.setAutoTransform(false);
+
+    const bool framed = frame.isValid();
+    const QSize declared = reader.size();
+    if (framed && declared.isValid()) {
+        result.layout = SizeImageToBox(declared, frame);
+        if (result.layout.stretched)
+            reader.setScaledSize(result.layout.rect.size().expandedTo(QSize(1, 1)));
+    }
+
+    QImage image;
+    if (!reader.read(&image)) {
+        result.error = reader.errorString();
+        return result;
+    }
+    result.naturalSize = declared.isValid() ? declared : image.size();
+    if (framed) {
+        if (!declared.isValid())
+            result.layout = SizeImageToBox(result.naturalSize, frame);
+        const QSize wanted = result.layout.stretched ? result.layout.rect.size().expandedTo(QSize(1, 1)) : image.size();
+        // Not every decoder shrinks while it reads (the bitmap one does not); those pictures are shrunk here.
+        if (image.size() != wanted)
+            image = image.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    result.image = std::move(image);
+    return result;
+}
+
+} // namespace karolix
