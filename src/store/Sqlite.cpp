@@ -182,9 +182,9 @@ QByteArray rawKeySpec(const QString& path, const QByteArray& password)
     if (salt.size() != SaltBytes)
         return {};
     QByteArray key = pbkdf2HmacSha1(password, salt, KdfIterations, KeyBytes);
-    QByteArray spec = "x'" + key.toHex() + "'";
+    QByteArray rawKey = "x'" + key.toHex() + "'";
     key.fill('\0');
-    return spec;
+    return rawKey;
 }
 
 } // namespace

@@ -259,12 +259,14 @@ private slots:
         e.section = std::make_unique<PasswordsSection>(*e.module);
         e.section->show();
         e.edit()->selectAll();
-        e.type(QStringLiteral("zz"));
+        // Not a string the base64 of the stored salts and hashes could hold by chance.
+        const QString typed = QStringLiteral("zz!#");
+        e.type(typed);
         e.section->DBNavigator12->run(DBNavigator::Button::Next);
         QCOMPARE(errorsShown(), 1);
         QCOMPARE(e.passwords()->state(), Dataset::State::Edit);
         QCOMPARE(e.passwords()->recNo(), 0);
-        QVERIFY(nowhereInTheClear(e.dir, QStringLiteral("zz")));
+        QVERIFY(nowhereInTheClear(e.dir, typed));
         QVERIFY(PasswordHash::matches(QStringLiteral("a"), storedPasswords(e.dir)[0]));
     }
 
