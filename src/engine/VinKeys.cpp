@@ -41,23 +41,57 @@ bool isRefused(QChar translated)
 }
 
 namespace {
-// One shared string per ASCII character: a cell then costs a reference count, not an allocation, which matters
-// for batches of a hundred thousand VINs.
+// One string per ASCII character over constant text: a cell then costs neither an allocation nor a reference
+// count. Batches of a hundred thousand VINs are read on several threads at once, and a shared count would be
+// bounced between their cores at every cell.
 const QString& asciiCell(char16_t c)
 {
+    static const std::array<char16_t, 128> characters = [] {
+        std::array<char16_t, 128> all{};
+        for (char16_t i = 0; i < 128; ++i)
+            all[i] = i;
+        return all;
+    }();
     static const auto cells = [] {
         std::array<QString, 128> table;
-        for (char16_t i = 0; i < 128; ++i)
-            table[i] = QString(QChar(i));
+        for (size_t i = 0; i < 128; ++i)
+            table[i] = QString::fromRawData(reinterpret_cast<const QChar*>(&characters[i]), 1);
         return table;
     }();
     return cells[c];
+}
+
+// Reads text that is all ASCII, as readVin would; false, having read nothing, for any other text.
+bool readAscii(const QString& text, CellText& out)
+{
+    const char16_t* const begin = reinterpret_cast<const char16_t*>(text.constData());
+    const char16_t* const end = begin + text.size();
+    for (const char16_t* c = begin; c != end; ++c) {
+        if (*c >= 0x80)
+            return false;
+    }
+    for (const char16_t* at = begin; at != end; ++at) {
+        char16_t c = *at;
+        if (c >= u'a' && c <= u'z')
+            c = char16_t(c - (u'a' - u'A'));
+        const bool control = c < 0x20 || c == 0x7F;
+        if (out.refusedAt == 0 && (control || c == u' ' || c == u'I' || c == u'O' || c == u'Q')) {
+            out.refusedAt = out.length + 1;
+            out.refusedChar = QChar(*at);
+        }
+        if (out.length < 17)
+            out.cells[out.length] = asciiCell(c);
+        ++out.length;
+    }
+    return true;
 }
 } // namespace
 
 CellText readVin(const QString& text)
 {
     CellText out;
+    if (readAscii(text, out))
+        return out;
     for (const QChar typed : text) {
         const QChar c = translate(typed);
         // A control character (NUL, a tab, an escape) is no key of a VIN either; only text handed in whole, as on
