@@ -5,6 +5,8 @@
 
 #include <QThread>
 
+#include <algorithm>
+
 namespace karolix {
 
 namespace {
@@ -99,19 +101,51 @@ qint64 Journal::append(const JournalEntry& entry)
     return append(std::vector<JournalEntry>{entry});
 }
 
+namespace {
+
+constexpr int ColumnsPerEntry = 20;
+// Rows inserted by one statement: a batch journals tens of thousands of lookups, and each statement run costs
+// its own start and its own update of the table's AUTOINCREMENT sequence. 32 rows keep the bound values under
+// 999, the least limit an SQLite build may have.
+constexpr int RowsPerStatement = 32;
+
+QString insertSql(int rows)
+{
+    QStringList columns{QStringLiteral("\"Date\""), QStringLiteral("\"Time\""), QStringLiteral("\"Password\"")};
+    for (int k = 1; k <= 17; ++k)
+        columns << QStringLiteral("\"C%1\"").arg(k);
+    const QString row = QStringLiteral("(?") + QStringLiteral(", ?").repeated(ColumnsPerEntry - 1) + QLatin1Char(')');
+    QStringList values;
+    for (int r = 0; r < rows; ++r)
+        values << row;
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+        .arg(TableSchema::table(TableId::Journal).sqlTable, columns.join(QStringLiteral(", ")),
+             values.join(QStringLiteral(", ")));
+}
+
+// Binds `rows` entries from `from` on, in their order, to a statement of insertSql(rows).
+void bindEntries(Statement& st, const JournalEntry* from, int rows)
+{
+    st.reset();
+    int index = 1;
+    for (const JournalEntry* e = from; e != from + rows; ++e) {
+        bindOrNull(st, index++, e->date);
+        bindOrNull(st, index++, e->time);
+        bindOrNull(st, index++, e->password);
+        for (const QString& cell : e->cells)
+            bindOrNull(st, index++, cell);
+    }
+}
+
+} // namespace
+
 qint64 Journal::append(const std::vector<JournalEntry>& entries)
 {
     if (entries.empty())
         return -1;
-    const QString table = TableSchema::table(TableId::Journal).sqlTable;
-    QStringList columns{QStringLiteral("\"Date\""), QStringLiteral("\"Time\""), QStringLiteral("\"Password\"")};
-    QStringList marks{QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("?")};
-    for (int k = 1; k <= 17; ++k) {
-        columns << QStringLiteral("\"C%1\"").arg(k);
-        marks << QStringLiteral("?");
-    }
-    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    const qsizetype count = qsizetype(entries.size());
+    const int fullRows = int(std::min<qsizetype>(count, RowsPerStatement));
+    const int restRows = int(count % fullRows);
 
     // Another program may hold the file longer than one busy timeout (a long batch of its own); keep trying for a
     // while rather than lose the entry. The write lock is taken at the start, so a retry repeats nothing half-done.
@@ -120,15 +154,16 @@ qint64 Journal::append(const std::vector<JournalEntry>& entries)
     for (;;) {
         try {
             WriteTransaction write(*m_db);
-            Statement st(*m_db, sql);
-            for (const JournalEntry& e : entries) {
-                st.reset();
-                bindOrNull(st, 1, e.date);
-                bindOrNull(st, 2, e.time);
-                bindOrNull(st, 3, e.password);
-                for (int k = 0; k < 17; ++k)
-                    bindOrNull(st, 4 + k, e.cells[static_cast<size_t>(k)]);
-                st.run();
+            Statement full(*m_db, insertSql(fullRows));
+            qsizetype at = 0;
+            for (; count - at >= fullRows; at += fullRows) {
+                bindEntries(full, entries.data() + at, fullRows);
+                full.run();
+            }
+            if (restRows > 0) {
+                Statement rest(*m_db, insertSql(restRows));
+                bindEntries(rest, entries.data() + at, restRows);
+                rest.run();
             }
             const qint64 last = m_db->lastInsertRowId();
             write.commit();

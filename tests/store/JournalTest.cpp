@@ -53,6 +53,28 @@ TEST_F(JournalTest, EntriesComeBackInOrderWithEmptyCellsEmpty)
     EXPECT_EQ(entries[3].cells[2], "D");
 }
 
+// A group is written several rows to a statement; every size around that count keeps each entry whole, in order,
+// and returns the key of the last one.
+TEST_F(JournalTest, GroupsOfEverySizeComeBackWholeAndInOrder)
+{
+    Journal journal = Journal::open(m_db.path(), std::nullopt);
+    const QDateTime when(QDate(2026, 12, 16), QTime(9, 5, 7));
+    std::vector<JournalEntry> written;
+    qint64 lastKey = 0;
+    for (const int size : {1, 31, 32, 33, 64, 70}) {
+        std::vector<JournalEntry> group;
+        for (int i = 0; i < size; ++i) {
+            const QString vin = QStringLiteral("XTA%1").arg(written.size() + group.size(), 14, 10, QLatin1Char('0'));
+            group.push_back(JournalEntry::lookup(vin.split(QString(), Qt::SkipEmptyParts), QString::number(i % 3),
+                                                 when.addSecs(i)));
+        }
+        lastKey = journal.append(group);
+        written.insert(written.end(), group.begin(), group.end());
+        EXPECT_EQ(lastKey, qint64(written.size())) << size;
+    }
+    EXPECT_EQ(journal.entries(), written);
+}
+
 TEST(JournalEntryTest, EachEntryCarriesItsOwnMoment)
 {
     // Stamps are formatted once a second; a new second, or the same second of another day, must show.
