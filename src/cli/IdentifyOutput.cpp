@@ -147,27 +147,37 @@ void appendNumber(Utf8Buffer& out, qint64 value)
     out.append(digits, qsizetype(written.ptr - digits));
 }
 
-QList<int> decodedModelYears(const Cells& cells, const QString& yearText, int currentYear)
+ModelYearNames::ModelYearNames(int currentYear)
+{
+    for (char16_t c = 0; c < 128; ++c) {
+        if (DecodeModelYear(QStringView(&c, 1), m_text[c], currentYear))
+            m_years[c] = modelYears(QChar(c), currentYear);
+    }
+}
+
+bool ModelYearNames::names(const QString& cell, const QString& yearText) const
+{
+    return cell.size() == 1 && cell[0].unicode() < 128 && !m_text[cell[0].unicode()].isEmpty()
+           && m_text[cell[0].unicode()] == yearText;
+}
+
+const QList<int>& ModelYearNames::decoded(const Cells& cells, const QString& yearText) const
 {
     // The engine names the years of the character at the position of the model-year class, in most sets the
     // tenth; a Year text taken from a code record that happens to read the same names the same years.
     if (yearText.isEmpty())
-        return {};
-    QString decoded;
-    auto names = [&](const QString& cell) {
-        return cell.size() == 1 && DecodeModelYear(cell, decoded, currentYear) && decoded == yearText;
-    };
-    if (names(cells[9]))
-        return modelYears(cells[9][0], currentYear);
+        return m_none;
+    if (names(cells[9], yearText))
+        return m_years[cells[9][0].unicode()];
     for (const QString& cell : cells) {
-        if (names(cell))
-            return modelYears(cell[0], currentYear);
+        if (names(cell, yearText))
+            return m_years[cell[0].unicode()];
     }
-    return {};
+    return m_none;
 }
 
 IdentifyOutput::IdentifyOutput(const ReferenceSet& reference, bool json, quint16 langCode, int currentYear)
-    : m_json(json), m_currentYear(currentYear)
+    : m_json(json), m_years(currentYear)
 {
     const auto& manufacturers = reference.manufacturers();
     m_manufacturers.reserve(manufacturers.size());
@@ -271,7 +281,7 @@ void IdentifyOutput::appendJson(Utf8Buffer& out, const Cells& cells, const Outco
             appendLiteral(out, "null");
     }
     out.append('}');
-    const QList<int> years = decodedModelYears(cells, r.Year, m_currentYear);
+    const QList<int>& years = m_years.decoded(cells, r.Year);
     if (!years.isEmpty()) {
         appendLiteral(out, ", \"modelYears\": [");
         for (qsizetype i = 0; i < years.size(); ++i) {

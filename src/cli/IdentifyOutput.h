@@ -71,6 +71,26 @@ void appendJsonUtf8(Utf8Buffer& out, QStringView text);
 // A decimal integer.
 void appendNumber(Utf8Buffer& out, qint64 value);
 
+// The model years each character names, and the Year text it decodes to, read once for a batch's current year: a
+// lookup then finds what its Year text means without decoding a year again.
+class ModelYearNames
+{
+public:
+    explicit ModelYearNames(int currentYear);
+
+    // The model years the Year text of a lookup names when it was decoded from a VIN character (newest first);
+    // empty when the year came from elsewhere or there is none.
+    const QList<int>& decoded(const Cells& cells, const QString& yearText) const;
+
+private:
+    bool names(const QString& cell, const QString& yearText) const;
+
+    // By ASCII character, as no other character names a year.
+    std::array<QString, 128> m_text;
+    std::array<QList<int>, 128> m_years;
+    QList<int> m_none;
+};
+
 // The lines `identify` prints for one lookup, JSON or text, straight as UTF-8 into a growing buffer. Everything
 // that does not change from lookup to lookup (labels, manufacturers) is encoded once, on construction. const and
 // free of caches, so several threads may format with one writer at once.
@@ -87,7 +107,7 @@ private:
     void appendText(Utf8Buffer& out, const Cells& cells, const Outcome& outcome) const;
 
     bool m_json;
-    int m_currentYear;
+    ModelYearNames m_years;
     // JSON: `{"kod": K, "firma": "..."}` of each manufacturer; text: its firma.
     std::vector<QByteArray> m_manufacturers;
     // Text: ": <failed lookup message>\n", and "  <label>: " for the ten fields and the comment lines.
@@ -95,9 +115,5 @@ private:
     std::array<QByteArray, 10> m_fieldLabels;
     QByteArray m_commentLabel;
 };
-
-// The model years the Year text of a lookup names when it was decoded from a VIN character (newest first); empty
-// when the year came from elsewhere or there is none.
-QList<int> decodedModelYears(const Cells& cells, const QString& yearText, int currentYear);
 
 } // namespace karolix
