@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <future>
 #include <map>
 #include <memory>
@@ -121,6 +122,52 @@ QString refusalMessage(const QString& typed, qint64 length, const VinKeys::CellT
         .arg(read.refusedChar);
 }
 
+// A run of lines of a batch, as read, and then what looking them up gave, in their order.
+struct LookupPiece
+{
+    struct Line
+    {
+        qsizetype at;      // where its bytes begin in `bytes`
+        qsizetype size;    // how many of them were kept
+        qint64 characters; // those of the whole line, when it was cut short
+        bool cut;
+    };
+    struct Result
+    {
+        qsizetype outputEnd = 0; // where its lines end in `output`
+        bool refused = false;
+        bool identified = false;
+        bool journal = false;
+        QString refusal; // the error line of a refused VIN
+        Cells cells;     // the VIN of a lookup to journal
+    };
+    // The lines as they came, undecoded: the reading thread only finds where they end, and the threads looking
+    // them up decode them.
+    QByteArray bytes;
+    std::vector<Line> lines;
+    std::vector<Result> results;
+    Utf8Buffer output;
+    // The part of `output` taken in order but not yet written.
+    qsizetype heldFrom = 0;
+    qsizetype heldTo = 0;
+
+    void add(const QString& typed)
+    {
+        const QByteArray utf8 = typed.toUtf8();
+        lines.push_back({bytes.size(), utf8.size(), typed.size(), false});
+        bytes.append(utf8);
+    }
+    // Empty again, keeping what it has allocated for the next piece.
+    void clear()
+    {
+        bytes.clear();
+        lines.clear();
+        results.clear();
+        output.clear();
+        heldFrom = heldTo = 0;
+    }
+};
+
 // Standard input, line by line, read in large blocks. Only the start of a line is kept, so a line of any length
 // costs no memory; and a stream that gives no newline for kLongestLine bytes is taken for no VIN list at all (such
 // as /dev/zero), as nobody types a VIN list that way, and ends the reading.
@@ -137,35 +184,43 @@ public:
 
     explicit LineReader(int fd) : m_fd(fd) {}
 
-    // One line without its newline: its start in `head`, the characters of the whole line in `characters`,
-    // `cut` when some were dropped.
-    Read next(QByteArray& head, qint64& characters, bool& cut)
+    // Appends one line without its newline to `bytes` (only its start, when it is long) and says where it is in
+    // `lines`.
+    Read next(QByteArray& bytes, std::vector<LookupPiece::Line>& lines)
     {
         constexpr qsizetype keep = 4 * (kLongestEcho + 1);
-        head.clear();
-        characters = 0;
-        cut = false;
-        qint64 bytes = 0;
+        LookupPiece::Line line{bytes.size(), 0, 0, false};
+        qint64 lineBytes = 0;
         bool any = false;
         for (;;) {
-            if (m_at == m_end && !fill())
+            if (m_at == m_end && !fill()) {
+                if (any)
+                    lines.push_back(line);
                 return any ? Read::Line : Read::End;
+            }
             any = true;
             const char* from = m_buffer + m_at;
             const char* newline = static_cast<const char*>(std::memchr(from, '\n', size_t(m_end - m_at)));
             const qsizetype run = newline ? qsizetype(newline - from) : m_end - m_at;
-            const qsizetype kept = std::min(run, keep - head.size());
-            if (kept > 0)
-                head.append(from, kept);
-            cut = cut || kept < run;
+            const qsizetype kept = std::min(run, keep - line.size);
+            if (kept > 0) {
+                bytes.append(from, kept);
+                line.size += kept;
+            }
+            line.cut = line.cut || kept < run;
             for (qsizetype i = 0; i < run; ++i)
-                characters += (from[i] & 0xC0) != 0x80 ? 1 : 0; // not a UTF-8 continuation byte
-            bytes += run;
+                line.characters += (from[i] & 0xC0) != 0x80 ? 1 : 0; // not a UTF-8 continuation byte
+            lineBytes += run;
             m_at += run + (newline ? 1 : 0);
-            if (newline)
+            if (newline) {
+                lines.push_back(line);
                 return Read::Line;
-            if (bytes > kLongestLine)
+            }
+            if (lineBytes > kLongestLine) {
+                // Nothing of such a line is looked up: what it began with is no VIN.
+                bytes.truncate(line.at);
                 return Read::Endless;
+            }
         }
     }
 
@@ -202,28 +257,6 @@ private:
     bool m_ended = false;
 };
 
-// A run of lines of a batch, as typed, and then what looking them up gave, in their order.
-struct LookupPiece
-{
-    struct Typed
-    {
-        QString text;
-        qint64 length; // that of the whole line, of which `text` may hold only the start
-    };
-    struct Result
-    {
-        qsizetype outputEnd = 0; // where its lines end in `output`
-        bool refused = false;
-        bool identified = false;
-        bool journal = false;
-        QString refusal; // the error line of a refused VIN
-        Cells cells;     // the VIN of a lookup to journal
-    };
-    std::vector<Typed> typed;
-    std::vector<Result> results;
-    Utf8Buffer output;
-};
-
 // Lines a piece holds: enough that handing it to another thread costs nothing against its lookups, few enough that
 // several in flight stay small.
 constexpr size_t kPieceLines = 2048;
@@ -234,14 +267,19 @@ constexpr int kMostRefusedInARow = 1000;
 void lookUpPiece(LookupPiece& piece, const ReferenceSet& reference, const Options& options,
                  const IdentifyOutput& writer)
 {
-    piece.results.reserve(piece.typed.size());
-    piece.output.reserve(qsizetype(piece.typed.size()) * 700);
-    for (const LookupPiece::Typed& line : piece.typed) {
+    piece.results.reserve(piece.lines.size());
+    piece.output.reserve(qsizetype(piece.lines.size()) * 700);
+    for (const LookupPiece::Line& line : piece.lines) {
+        const QString typed = QString::fromUtf8(piece.bytes.constData() + line.at, line.size).trimmed();
+        if (typed.isEmpty())
+            continue;
+        // A line cut short is too long whatever blanks it ends with.
+        const qint64 length = line.cut ? line.characters : typed.size();
         LookupPiece::Result result;
-        VinKeys::CellText read = VinKeys::readVin(line.length > kLongestEcho ? QString() : line.text);
-        if (line.length > 17 || read.refusedAt != 0) {
+        VinKeys::CellText read = VinKeys::readVin(length > kLongestEcho ? QString() : typed);
+        if (length > 17 || read.refusedAt != 0) {
             result.refused = true;
-            result.refusal = refusalMessage(line.text, line.length, read);
+            result.refusal = refusalMessage(typed, length, read);
         } else {
             const Outcome outcome = identify(reference, read.cells, options);
             writer.append(piece.output, read.cells, outcome);
@@ -329,23 +367,43 @@ int runIdentify(const CliContext& context, const QStringList& args)
 
     int status = CliExit::Ok;
     SecondClock clock;
-    Utf8Buffer output;
-    // An empty buffer may have no storage at all, and fwrite takes no null pointer even for nothing.
-    auto write = [&](const Utf8Buffer& bytes) {
-        if (bytes.size() > 0)
-            std::fwrite(bytes.constData(), 1, size_t(bytes.size()), context.out);
+    // Pieces whose output has been taken in order and waits to be written, oldest first; the last may still be
+    // being taken. Written pieces are kept for reuse, so that a batch does not allocate (and the kernel clear) a
+    // megabyte of output buffer for every two thousand lines.
+    std::deque<std::unique_ptr<LookupPiece>> held;
+    qsizetype heldBytes = 0;
+    std::vector<std::unique_ptr<LookupPiece>> spare;
+    auto newPiece = [&] {
+        if (spare.empty())
+            return std::make_unique<LookupPiece>();
+        std::unique_ptr<LookupPiece> piece = std::move(spare.back());
+        spare.pop_back();
+        piece->clear();
+        return piece;
     };
     // A line saying "journaled": true goes out only once its entry is committed: a batch that dies in between
     // must not have reported a lookup as journaled that never was.
     auto printCommitted = [&] {
         batch.flush();
-        write(output);
-        output.clear();
+        for (const std::unique_ptr<LookupPiece>& piece : held) {
+            // An empty range may have no storage behind it, and fwrite takes no null pointer even for nothing.
+            if (piece->heldTo > piece->heldFrom)
+                std::fwrite(piece->output.constData() + piece->heldFrom, 1, size_t(piece->heldTo - piece->heldFrom),
+                            context.out);
+            piece->heldFrom = piece->heldTo;
+        }
+        heldBytes = 0;
+        while (held.size() > 1) {
+            if (spare.size() < 8)
+                spare.push_back(std::move(held.front()));
+            held.pop_front();
+        }
     };
     int refusedInARow = 0;
     // Journals, counts and prints what a piece gave, in its order; false once the input is taken for no VIN list.
-    auto take = [&](LookupPiece& piece) {
-        qsizetype printed = 0;
+    auto take = [&](std::unique_ptr<LookupPiece> taken) {
+        held.push_back(std::move(taken));
+        LookupPiece& piece = *held.back();
         for (LookupPiece::Result& result : piece.results) {
             if (result.refused) {
                 printCommitted();
@@ -357,41 +415,46 @@ int runIdentify(const CliContext& context, const QStringList& args)
                                       .arg(kMostRefusedInARow));
                     return false;
                 }
+                piece.heldFrom = piece.heldTo = result.outputEnd;
                 continue;
             }
             refusedInARow = 0;
-            if (result.journal)
-                batch.add(JournalEntry::lookup(QStringList(result.cells.begin(), result.cells.end()), QString(),
-                                               clock.now()));
+            if (result.journal) {
+                JournalEntry entry;
+                const QDateTime& now = clock.now();
+                entry = JournalEntry::lookup(QStringList(), QString(), now);
+                std::move(result.cells.begin(), result.cells.end(), entry.cells.begin());
+                batch.add(std::move(entry));
+            }
             if (!result.identified && status == CliExit::Ok)
                 status = CliExit::NotIdentified;
-            output.append(piece.output.constData() + printed, result.outputEnd - printed);
-            printed = result.outputEnd;
+            heldBytes += result.outputEnd - piece.heldTo;
+            piece.heldTo = result.outputEnd;
             // The batch commits by itself every thousand entries or second; waiting for that keeps its groups
             // large, up to a bound on what is held back.
-            if (output.size() > 1 << 16 && (batch.pending() == 0 || output.size() > 1 << 22))
+            if (heldBytes > 1 << 16 && (batch.pending() == 0 || heldBytes > 1 << 22))
                 printCommitted();
         }
         return true;
     };
 
     if (!parsed->fromStdin) {
-        LookupPiece piece;
+        auto piece = std::make_unique<LookupPiece>();
         for (const QString& typed : parsed->vins)
-            piece.typed.push_back({typed, typed.size()});
-        lookUpPiece(piece, reference, options, writer);
-        take(piece);
+            piece->add(typed);
+        lookUpPiece(*piece, reference, options, writer);
+        take(std::move(piece));
         printCommitted();
         return status;
     }
 
     // One VIN a line. A person typing at a terminal sees each answer (and its journal entry) at once; a pipe gets
-    // its output in large writes and its journal in groups, and a large batch is looked up on a second core while
-    // this thread reads, journals and writes, every piece taken in the order it was read.
+    // its output in large writes and its journal in groups, and a large batch is looked up on two more threads
+    // while this one reads, journals and writes, every piece taken in the order it was read.
     const bool interactive = isatty(fileno(stdin)) != 0;
     LineReader reader(fileno(stdin));
     std::unique_ptr<OrderedWorkers<LookupPiece>> workers;
-    auto piece = std::make_unique<LookupPiece>();
+    std::unique_ptr<LookupPiece> piece = newPiece();
     bool going = true;
     // Hands the piece read so far on: to the workers once the input has shown itself a large batch, else looked up
     // here, as a few VINs are not worth a thread.
@@ -402,23 +465,20 @@ int runIdentify(const CliContext& context, const QStringList& args)
             });
         if (!workers) {
             lookUpPiece(*piece, reference, options, writer);
-            going = take(*piece);
+            going = take(std::move(piece));
         } else {
             while (going && workers->full())
-                going = take(*workers->takeOldest());
+                going = take(workers->takeOldest());
             workers->give(std::move(piece));
         }
-        piece = std::make_unique<LookupPiece>();
+        piece = newPiece();
     };
     auto drain = [&] {
         while (workers && going && !workers->empty())
-            going = take(*workers->takeOldest());
+            going = take(workers->takeOldest());
     };
-    QByteArray line;
-    qint64 characters = 0;
-    bool cut = false;
     while (going) {
-        const LineReader::Read read = reader.next(line, characters, cut);
+        const LineReader::Read read = reader.next(piece->bytes, piece->lines);
         if (read == LineReader::Read::End)
             break;
         if (read == LineReader::Read::Endless) {
@@ -434,15 +494,11 @@ int runIdentify(const CliContext& context, const QStringList& args)
             going = false;
             break;
         }
-        const QString typed = QString::fromUtf8(line).trimmed();
-        // A line cut short is too long whatever blanks it ends with.
-        if (!typed.isEmpty())
-            piece->typed.push_back({typed, cut ? characters : typed.size()});
         if (interactive) {
             handOn(false);
             printCommitted(); // a person may pause for minutes: the journal should not wait with them
             std::fflush(context.out);
-        } else if (piece->typed.size() >= kPieceLines) {
+        } else if (piece->lines.size() >= kPieceLines) {
             handOn(true);
         } else if (reader.paused(50)) {
             // Lines that trickle in through a pipe are answered and journalled as they come, not held back for
@@ -451,7 +507,7 @@ int runIdentify(const CliContext& context, const QStringList& args)
             drain();
         }
     }
-    if (going && !piece->typed.empty())
+    if (going && !piece->lines.empty())
         handOn(false);
     drain();
     workers.reset();

@@ -207,9 +207,14 @@ JournalBatch::~JournalBatch()
 
 void JournalBatch::add(const JournalEntry& entry)
 {
+    add(JournalEntry(entry));
+}
+
+void JournalBatch::add(JournalEntry&& entry)
+{
     if (m_pending.empty())
         m_since.start();
-    m_pending.push_back(entry);
+    m_pending.push_back(std::move(entry));
     if (static_cast<int>(m_pending.size()) >= GroupSize || m_since.elapsed() >= GroupMs)
         flush();
 }

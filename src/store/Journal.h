@@ -79,6 +79,7 @@ public:
     JournalBatch& operator=(const JournalBatch&) = delete;
 
     void add(const JournalEntry& entry);
+    void add(JournalEntry&& entry);
     void flush();
     int pending() const { return static_cast<int>(m_pending.size()); }
 
