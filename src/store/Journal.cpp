@@ -123,14 +123,28 @@ QString insertSql(int rows)
              values.join(QStringLiteral(", ")));
 }
 
-// Binds `rows` entries from `from` on, in their order, to a statement of insertSql(rows).
-void bindEntries(Statement& st, const JournalEntry* from, int rows)
+// Binds `rows` entries from `from` on, in their order, to a statement of insertSql(rows). The stamps are bound
+// from UTF-8 kept in `stamps` until the statement has run: a group's entries mostly share one date and time.
+void bindEntries(Statement& st, const JournalEntry* from, int rows, std::vector<QByteArray>& stamps)
 {
     st.reset();
+    stamps.clear();
+    stamps.reserve(size_t(rows) * 2); // never moved while bound
+    const QString* last = nullptr;
+    auto bindStamp = [&](int index, const QString& text) {
+        if (text.isEmpty()) {
+            st.bindNull(index);
+            return;
+        }
+        if (!last || *last != text)
+            stamps.push_back(text.toUtf8());
+        last = &text;
+        st.bindStaticText(index, stamps.back());
+    };
     int index = 1;
     for (const JournalEntry* e = from; e != from + rows; ++e) {
-        bindOrNull(st, index++, e->date);
-        bindOrNull(st, index++, e->time);
+        bindStamp(index++, e->date);
+        bindStamp(index++, e->time);
         bindOrNull(st, index++, e->password);
         for (const QString& cell : e->cells)
             bindOrNull(st, index++, cell);
@@ -145,7 +159,6 @@ qint64 Journal::append(const std::vector<JournalEntry>& entries)
         return -1;
     const qsizetype count = qsizetype(entries.size());
     const int fullRows = int(std::min<qsizetype>(count, RowsPerStatement));
-    const int restRows = int(count % fullRows);
 
     // Another program may hold the file longer than one busy timeout (a long batch of its own); keep trying for a
     // while rather than lose the entry. The write lock is taken at the start, so a retry repeats nothing half-done.
@@ -154,16 +167,21 @@ qint64 Journal::append(const std::vector<JournalEntry>& entries)
     for (;;) {
         try {
             WriteTransaction write(*m_db);
-            Statement full(*m_db, insertSql(fullRows));
+            std::vector<QByteArray> stamps;
             qsizetype at = 0;
-            for (; count - at >= fullRows; at += fullRows) {
-                bindEntries(full, entries.data() + at, fullRows);
-                full.run();
+            if (fullRows == RowsPerStatement) {
+                if (!m_insertGroup)
+                    m_insertGroup = std::make_shared<Statement>(*m_db, insertSql(RowsPerStatement));
+                for (; count - at >= fullRows; at += fullRows) {
+                    bindEntries(*m_insertGroup, entries.data() + at, fullRows, stamps);
+                    m_insertGroup->run();
+                }
             }
-            if (restRows > 0) {
-                Statement rest(*m_db, insertSql(restRows));
-                bindEntries(rest, entries.data() + at, restRows);
-                rest.run();
+            if (at < count && !m_insertOne)
+                m_insertOne = std::make_shared<Statement>(*m_db, insertSql(1));
+            for (; at < count; ++at) {
+                bindEntries(*m_insertOne, entries.data() + at, 1, stamps);
+                m_insertOne->run();
             }
             const qint64 last = m_db->lastInsertRowId();
             write.commit();

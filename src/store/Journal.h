@@ -61,6 +61,10 @@ public:
 
 private:
     std::shared_ptr<Database> m_db;
+    // The statements entries are written with, prepared once (a batch writes a group every second): one for
+    // RowsPerStatement entries at a time, one for the rest. Released before the connection they belong to.
+    std::shared_ptr<Statement> m_insertGroup;
+    std::shared_ptr<Statement> m_insertOne;
     int m_retryForMs = DefaultRetryForMs;
 };
 

@@ -452,6 +452,12 @@ Statement& Statement::bind(int index, const QString& value)
     return *this;
 }
 
+Statement& Statement::bindStaticText(int index, const QByteArray& utf8)
+{
+    check(sqlite3_bind_text(m_stmt, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_STATIC), "binding");
+    return *this;
+}
+
 Statement& Statement::bind(int index, int value)
 {
     check(sqlite3_bind_int(m_stmt, index, value), "binding");

@@ -126,6 +126,8 @@ public:
     // Null QVariant binds NULL; integers, strings and byte arrays bind as themselves.
     Statement& bind(int index, const QVariant& value);
     Statement& bindNull(int index);
+    // Binds UTF-8 text without copying it: `utf8` must outlive the statement's next run.
+    Statement& bindStaticText(int index, const QByteArray& utf8);
 
     // Runs one step: true when a row is ready, false when the statement is done.
     bool step();
