@@ -1,6 +1,7 @@
 #include "bench/BatchBench.h"
 
 #include "bench/SyntheticReference.h"
+#include "bench/Timing.h"
 #include "store/StoreError.h"
 
 #include <QDir>
@@ -15,7 +16,6 @@
 #include <spawn.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -31,10 +31,8 @@ constexpr int Rounds = 3;
 // Not a secret: the bench makes the set and throws it away.
 constexpr const char* BenchPassword = "karolix-bench table password";
 
-struct Run
+struct Run : bench::Times
 {
-    double wall = 0;
-    double cpu = 0;
     qint64 outputBytes = 0;
     int status = -1;
 };
@@ -71,7 +69,7 @@ Run spawn(const QString& cli, const QStringList& args, const QString& password, 
     posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
 
     Run run;
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = bench::Clock::now();
     pid_t pid = 0;
     const int failed = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&files);
@@ -85,9 +83,8 @@ Run spawn(const QString& cli, const QStringList& args, const QString& password, 
         error = QStringLiteral("lost %1 while it ran").arg(cli);
         return run;
     }
-    run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-              + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+    run.wall = bench::secondsSince(start);
+    run.cpu = bench::cpuSecondsOf(usage);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     if (!output.isEmpty())
         run.outputBytes = QFileInfo(output).size();
@@ -117,10 +114,7 @@ bool timeBatch(const QString& cli, const QTemporaryDir& work, const QString& pas
         const Run run =
             spawn(cli, data + QStringList{QStringLiteral("identify"), QStringLiteral("--json"), QStringLiteral("-")},
                   password, vins, output, error);
-        if (round == 0 || run.wall < best.wall)
-            best.wall = run.wall;
-        if (round == 0 || run.cpu < best.cpu)
-            best.cpu = run.cpu;
+        bench::keepBest(best, run, round == 0);
         best.outputBytes = run.outputBytes;
     }
     return error.isEmpty();
@@ -137,9 +131,7 @@ bool runBatchBench(const QString& cli, const ReferenceData& data, const std::vec
         error = e.message();
         return false;
     }
-    QByteArray text;
-    for (const Cells& cells : vins)
-        text += SyntheticReference::vinText(cells).toLatin1() + '\n';
+    const QByteArray text = SyntheticReference::vinLines(vins);
     QFile file(work.filePath(QStringLiteral("vins.txt")));
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.flush()) {
         error = QStringLiteral("cannot write %1").arg(file.fileName());

@@ -1,5 +1,6 @@
 #include "bench/JournalBench.h"
 
+#include "bench/Timing.h"
 #include "store/Dataset.h"
 #include "store/Journal.h"
 #include "store/StoreError.h"
@@ -14,10 +15,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <chrono>
 #include <cstdio>
-#include <ctime>
-#include <sys/resource.h>
 
 namespace karolix {
 
@@ -26,22 +24,9 @@ namespace {
 constexpr int Entries = 1000000;
 constexpr int Group = 20000; // entries written per transaction while the journal is made
 
-using Clock = std::chrono::steady_clock;
-
-struct Stopwatch
-{
-    Clock::time_point wall = Clock::now();
-    double cpu = processCpu();
-
-    static double processCpu()
-    {
-        timespec now{};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-        return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-    }
-    double wallSeconds() const { return std::chrono::duration<double>(Clock::now() - wall).count(); }
-    double cpuSeconds() const { return processCpu() - cpu; }
-};
+using bench::Cpu;
+using bench::maxRssMegabytes;
+using bench::Stopwatch;
 
 // The high-water mark of this process's own memory. ru_maxrss would not do here: Linux carries it over from the
 // process that started this one, the bench's engine case with its reference set.
@@ -53,16 +38,7 @@ double peakMegabytes()
             if (line.startsWith("VmHWM:"))
                 return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0; // kB
     }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
-
-double maxRssMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+    return maxRssMegabytes();
 }
 
 QList<DatasetModel::Column> journalColumns()
@@ -91,7 +67,7 @@ int runCase()
     }
     TableFiles::create(dir.path(), std::nullopt);
     {
-        const Stopwatch made;
+        const Stopwatch made(Cpu::Process);
         Journal journal = Journal::open(dir.path(), std::nullopt);
         std::vector<JournalEntry> group;
         const QDateTime when = QDateTime::currentDateTime();
@@ -117,7 +93,7 @@ int runCase()
     grid.show();
 
     // Opening the grid and showing its last row: what the operator waits for on pressing Last.
-    const Stopwatch shown;
+    const Stopwatch shown(Cpu::Process);
     journal.open();
     grid.setDataset(&journal, journalColumns());
     journal.last();
@@ -133,7 +109,7 @@ int runCase()
                 picture.width(), picture.height());
 
     // Clearing, with the grid detached as the clear command does.
-    const Stopwatch cleared;
+    const Stopwatch cleared(Cpu::Process);
     grid.setDataset(nullptr, journalColumns());
     journal.first();
     journal.removeAll();

@@ -1,5 +1,6 @@
 #include "bench/PictureBench.h"
 
+#include "bench/Timing.h"
 #include "pictures/CurrentPictures.h"
 #include "store/DataModule.h"
 #include "store/Dataset.h"
@@ -14,14 +15,10 @@
 #include <QImageWriter>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <vector>
 
 namespace karolix {
@@ -47,34 +44,10 @@ constexpr std::array<TableId, Sections> SectionTables = {TableId::Pic0, TableId:
 constexpr qint64 FirstNumber = 1;
 constexpr qint64 SecondNumber = 2;
 
-using Clock = std::chrono::steady_clock;
-
-struct Times
-{
-    double wall = 0;
-    double cpu = 0;
-};
-
-// CPU time of the whole process, beside wall time: the machine is shared, and a decoder may use threads.
-double processCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
-class Stopwatch
-{
-public:
-    Times elapsed() const
-    {
-        return {std::chrono::duration<double>(Clock::now() - m_wall).count(), processCpuSeconds() - m_cpu};
-    }
-
-private:
-    Clock::time_point m_wall = Clock::now();
-    double m_cpu = processCpuSeconds();
-};
+// Every case here is timed in CPU time of the whole process: a decoder may use threads.
+using bench::Cpu;
+using bench::Stopwatch;
+using bench::Times;
 
 // Best and median of a few rounds, wall and CPU time each on its own.
 struct Spread
@@ -101,13 +74,6 @@ void printSpread(const char* label, const Spread& s, int rounds)
 {
     std::printf("%-34s best %8.1f ms wall %8.1f ms CPU; median %8.1f ms wall %8.1f ms CPU (%d rounds)\n", label,
                 s.best.wall * 1e3, s.best.cpu * 1e3, s.median.wall * 1e3, s.median.cpu * 1e3, rounds);
-}
-
-double peakMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
 }
 
 // A photograph as far as a JPEG coder can tell: colour gradients and bands that differ from picture to picture,
@@ -227,7 +193,7 @@ bool runPictureBench(QString& error)
     std::vector<QByteArray> photos;
     qint64 storedBytes = 0;
     {
-        const Stopwatch made;
+        const Stopwatch made(Cpu::Process);
         for (int i = 0; i < Sections; ++i) {
             QByteArray bytes;
             if (!encodeJpeg(photograph(i), bytes, error))
@@ -265,24 +231,24 @@ bool runPictureBench(QString& error)
         // The first search also loads the JPEG decoder and reads the files into the system's cache; not timed.
         bool ok = search(module, pictures, SecondNumber, error);
         for (int round = 0; ok && round < Rounds; ++round) {
-            const Stopwatch searched;
+            const Stopwatch searched(Cpu::Process);
             ok = search(module, pictures, round % 2 == 0 ? FirstNumber : SecondNumber, error);
             searches.push_back(searched.elapsed());
             // Between two searches, so that both figures of the ratio meet the same load on a shared machine.
-            const Stopwatch decoded;
+            const Stopwatch decoded(Cpu::Process);
             ok = ok && decodeAll(photos, 8, error);
             eighths.push_back(decoded.elapsed());
         }
         // The same vehicle searched again: the keys stay, every picture table moves all the same, nothing is decoded.
         const qint64 last = (Rounds - 1) % 2 == 0 ? FirstNumber : SecondNumber;
         for (int round = 0; ok && round < Rounds; ++round) {
-            const Stopwatch searched;
+            const Stopwatch searched(Cpu::Process);
             ok = search(module, pictures, last, error);
             repeats.push_back(searched.elapsed());
         }
-        peakAfterSearches = peakMegabytes();
+        peakAfterSearches = bench::maxRssMegabytes();
         for (int round = 0; ok && round < FullRounds; ++round) {
-            const Stopwatch decoded;
+            const Stopwatch decoded(Cpu::Process);
             ok = decodeAll(photos, 1, error);
             fulls.push_back(decoded.elapsed());
         }
@@ -306,7 +272,7 @@ bool runPictureBench(QString& error)
                 search.median.wall / eighth.median.wall, search.median.cpu / eighth.median.cpu, Aim);
     std::printf("peak memory of the run (ru_maxrss): %.0f MB when the searches were done, %.0f MB after the full-size "
                 "decodes\n",
-                peakAfterSearches, peakMegabytes());
+                peakAfterSearches, bench::maxRssMegabytes());
     return true;
 }
 

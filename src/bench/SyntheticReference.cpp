@@ -205,4 +205,12 @@ QString SyntheticReference::vinText(const Cells& cells)
     return text;
 }
 
+QByteArray SyntheticReference::vinLines(const std::vector<Cells>& vins)
+{
+    QByteArray text;
+    for (const Cells& cells : vins)
+        text += vinText(cells).toLatin1() + '\n';
+    return text;
+}
+
 } // namespace karolix

@@ -3,6 +3,7 @@
 #include "engine/Cells.h"
 #include "store/ReferenceDump.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +29,8 @@ public:
     std::vector<Cells> makeVins(int count, double knownShare, quint32 seed) const;
 
     static QString vinText(const Cells& cells);
+    // The VINs one a line, as `identify -` reads them.
+    static QByteArray vinLines(const std::vector<Cells>& vins);
 
 private:
     bool readCsv(const QString& path, QString& error);

@@ -24,6 +24,7 @@
 #include "bench/JournalBench.h"
 #include "bench/PictureBench.h"
 #include "bench/SyntheticReference.h"
+#include "bench/Timing.h"
 #include "bench/WorldBench.h"
 #include "engine/Identify.h"
 #include "engine/LangCode.h"
@@ -36,12 +37,11 @@
 #include <QSaveFile>
 #include <QStringList>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 using namespace karolix;
+using namespace karolix::bench;
 
 namespace {
 
@@ -50,21 +50,6 @@ constexpr int plainLimit = 2000;      // the plain walk is timed on this many VI
 constexpr double plainSeconds = 30.0; // ... or on as many as it manages in this time
 constexpr int engineRounds = 3;
 constexpr int cliExtraVins = 3000; // the end-to-end batch: every VIN once, then these again (103,000)
-
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// CPU time of this thread: on a machine shared with other work, wall time measures the neighbours too.
-double cpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
 
 void report(const char* label, int vins, double seconds, double cpu, const char* note)
 {
@@ -79,10 +64,7 @@ bool writeVins(const QString& path, const std::vector<Cells>& vins, QString& err
         error = QStringLiteral("%1: cannot write it (%2).").arg(path, file.errorString());
         return false;
     }
-    QByteArray text;
-    for (const Cells& cells : vins)
-        text += SyntheticReference::vinText(cells).toLatin1() + '\n';
-    file.write(text);
+    file.write(SyntheticReference::vinLines(vins));
     if (!file.commit()) {
         error = QStringLiteral("%1: cannot write it (%2).").arg(path, file.errorString());
         return false;
@@ -172,38 +154,30 @@ int main(int argc, char** argv)
 
     // The plain walk: far too slow for all VINs, so it is timed on the first ones and the figure extrapolated.
     std::vector<Outcome> plainOutcomes;
-    const auto plainStart = Clock::now();
-    const double plainCpuStart = cpuSeconds();
+    const Stopwatch plain(Cpu::Thread);
     for (int v = 0; v < plainLimit && v < int(vins.size()); ++v) {
         plainOutcomes.push_back(identifyPlain(reference, vins[v], options));
-        if (secondsSince(plainStart) > plainSeconds)
+        if (plain.wallSeconds() > plainSeconds)
             break;
     }
-    const double plainTime = secondsSince(plainStart);
-    const double plainCpu = cpuSeconds() - plainCpuStart;
+    const double plainTime = plain.wallSeconds();
+    const double plainCpu = plain.cpuSeconds();
     const int plainDone = int(plainOutcomes.size());
 
     // The shipped engine over every VIN, best of a few rounds.
-    double best = 0;
-    double bestCpu = 0;
+    Times best;
     int identified = 0;
     int journalled = 0;
     for (int round = 0; round < engineRounds; ++round) {
         identified = 0;
         journalled = 0;
-        const auto start = Clock::now();
-        const double cpuStart = cpuSeconds();
+        const Stopwatch watch(Cpu::Thread);
         for (const Cells& cells : vins) {
             const Outcome outcome = identify(reference, cells, options);
             identified += outcome.identified ? 1 : 0;
             journalled += outcome.journal ? 1 : 0;
         }
-        const double seconds = secondsSince(start);
-        const double cpu = cpuSeconds() - cpuStart;
-        if (round == 0 || seconds < best)
-            best = seconds;
-        if (round == 0 || cpu < bestCpu)
-            bestCpu = cpu;
+        keepBest(best, watch.elapsed(), round == 0);
     }
 
     int agree = 0;
@@ -214,9 +188,9 @@ int main(int argc, char** argv)
     std::snprintf(note, sizeof note, " timed and extrapolated: all %d would take %.1f s", vinCount,
                   plainTime / plainDone * vinCount);
     report("plain", plainDone, plainTime, plainCpu, note);
-    report("engine", vinCount, best, bestCpu, ", best of 3 rounds");
+    report("engine", vinCount, best.wall, best.cpu, ", best of 3 rounds");
     std::printf("speed-up (CPU): %.0fx; identified %d of %d, journalled %d\n",
-                (plainCpu / plainDone) / (bestCpu / vinCount), identified, vinCount, journalled);
+                (plainCpu / plainDone) / (best.cpu / vinCount), identified, vinCount, journalled);
     std::printf("engine and plain walk agree on %d of %d VINs\n", agree, plainDone);
 
     // The command-line tool as a batch job runs it: every VIN once, then the first ones again.

@@ -8,37 +8,15 @@ set -euo pipefail
 bin=$1
 sample=$2
 
+# shellcheck source=session_lib.sh
 . "$(dirname "$0")/session_lib.sh"
 
-db=$work/db
-mkdir -p "$db"
-"$bin/karolix-cli" --data "$db" init --reference none >/dev/null
-cp "$sample/header.jpg" "$db/"
+shots=${EDITOR_SESSION_SHOTS:-}
+make_db
 cp "$sample/header.jpg" "$work/vin-place.jpg"
 
-shot() { [ -n "${EDITOR_SESSION_SHOTS:-}" ] && import -window root "$EDITOR_SESSION_SHOTS/$1.png" || true; }
-
-start_display
-"$bin/karolix" "$db" >"$work/app.log" 2>&1 &
-app_pid=$!
-
-main=$(wait_window '^Karolix \(' 60) || fail "the main window did not appear"
-xdotool windowfocus --sync "$main"
+start_app
 sleep 0.3
-
-# Visible windows other than the program's main and editor windows, one id a line.
-others() {
-    xdotool search --onlyvisible --name '.' 2>/dev/null | grep -v -x -e "$main" -e "${input:-none}" -e "${marking:-none}" || true
-}
-wait_other() {
-    local deadline=$((SECONDS + 20)) id
-    while [ $SECONDS -lt $deadline ]; do
-        id=$(others | head -n 1)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.2
-    done
-    return 1
-}
 
 # Clicks at a place within a window's client area and lets the program answer.
 click_at() {
@@ -85,6 +63,7 @@ click_at "$input" 235 324
 marking=$(wait_window 'Ввод маркировочных обозначений' 20) || fail "\"Маркировка\" did not open the marking editor"
 xdotool windowfocus --sync "$marking"
 sleep 0.5
+own_windows="$input $marking" # the file dialogs are what else shows
 shot 05-marking
 
 # The editor opens on its last sections; the wheel over its scroll bar takes it back to the top.
@@ -100,7 +79,7 @@ xdotool type --delay 40 "7"
 click_at "$marking" 189 202
 shot 07-number
 click_at "$marking" 214 202
-dialog=$(wait_other) || fail "the import button of section 1 did not open a file dialog"
+dialog=$(wait_other 20) || fail "the import button of section 1 did not open a file dialog"
 xdotool windowfocus --sync "$dialog"
 sleep 0.5
 xdotool type --delay 20 "$work/vin-place.jpg"
@@ -139,23 +118,6 @@ description=$(wait_window 'Описание автомобиля' 20) || fail "n
 sleep 0.5
 shot 10-description
 
-# The visible window that covers the whole screen, if any: the picture viewers.
-viewer() {
-    local w
-    for w in $(xdotool search --onlyvisible --class 'karolix' 2>/dev/null); do
-        xdotool getwindowgeometry "$w" | grep -q 'Geometry: 1024x768' && { echo "$w"; return 0; }
-    done
-    return 1
-}
-wait_viewer() {
-    for _ in $(seq 50); do viewer >/dev/null && return 0; sleep 0.1; done
-    return 1
-}
-wait_no_viewer() {
-    for _ in $(seq 50); do viewer >/dev/null || return 0; sleep 0.1; done
-    return 1
-}
-
 # "Расположение VIN" shows the imported picture, "Двигатель" the page typed in; Escape closes each.
 xdotool mousemove --window "$description" 126 360 click 1
 wait_viewer || fail "\"Расположение VIN\" did not open the picture imported into section 1"
@@ -172,10 +134,7 @@ xdotool windowfocus --sync "$description"
 xdotool key Escape
 wait_gone 'Описание автомобиля' 10 || fail "Escape did not close the description window"
 
-kill -TERM "$app_pid"
-for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app_pid" 2>/dev/null && fail "the program did not end on SIGTERM"
-app_pid=
+stop_app
 
 # What was typed in is what the command line identifies.
 json=$("$bin/karolix-cli" --data "$db" identify --json ZZZ21099043456789) || fail "the typed code does not identify: $json"

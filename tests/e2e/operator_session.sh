@@ -7,40 +7,25 @@ set -euo pipefail
 bin=$1
 sample=$2
 
+# shellcheck source=session_lib.sh
 . "$(dirname "$0")/session_lib.sh"
 
-db=$work/db
-mkdir -p "$db"
-"$bin/karolix-cli" --data "$db" init --reference none >/dev/null
+make_db
 "$bin/karolix-cli" --data "$db" import "$sample" >/dev/null
-cp "$sample/header.jpg" "$db/"
 
-start_display
-
-"$bin/karolix" "$db" >"$work/app.log" 2>&1 &
-app_pid=$!
-
-main=$(wait_window '^Karolix \(' 60) || fail "the main window did not appear"
-xdotool windowfocus --sync "$main"
+start_app
 
 # Every window bears its own caption and nothing else.
 title=$(xdotool getwindowname "$main")
 [ "$title" = 'Karolix (Версия 1.07.03.05)' ] || fail "the main window's title is '$title'"
 
-# Visible windows other than the main window, one id a line.
-others() {
-    xdotool search --onlyvisible --name '.' 2>/dev/null | grep -v -x -e "$main" || true
-}
-
-# Until a window other than the main window shows (or 10 seconds pass); prints its id.
-wait_other() {
-    local deadline=$((SECONDS + 10)) id
-    while [ $SECONDS -lt $deadline ]; do
-        id=$(others | head -n 1)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.2
-    done
-    return 1
+# The message box that shows next, acknowledged with Return; $1 says what failed if none shows.
+acknowledge() {
+    local box
+    box=$(wait_other) || fail "$1"
+    xdotool windowfocus --sync "$box"
+    xdotool key Return
+    sleep 0.5
 }
 
 # The header picture opens the about box, whose caption is blank; Escape closes it.
@@ -67,7 +52,7 @@ xdotool windowfocus --sync "$main"
 sleep 0.3
 xdotool type --delay 40 "ZZZ21099043456789"
 sleep 2
-box=$(xdotool search --onlyvisible --name '.' 2>/dev/null | grep -v -x -e "$main" | head -n 1 || true)
+box=$(others | head -n 1)
 [ -n "$box" ] || fail "no message box after a VIN nothing identifies"
 xdotool windowfocus --sync "$box"
 xdotool key Return
@@ -77,10 +62,8 @@ sleep 0.5
 xdotool windowfocus --sync "$main"
 sleep 0.3
 xdotool key F1
-box=$(wait_other) || fail "no message box after F1 on a VIN nothing identifies"
-xdotool windowfocus --sync "$box"
-xdotool key Return
-sleep 1.5
+acknowledge "no message box after F1 on a VIN nothing identifies"
+sleep 1
 [ -z "$(others)" ] || fail "a window came back after the failure box was closed: F1 searched twice"
 
 # 4. F1 on a VIN the sample identifies; Escape closes the description window for good.
@@ -102,25 +85,15 @@ xdotool windowfocus --sync "$main"
 sleep 0.3
 xdotool key Delete
 xdotool key F1
-box=$(wait_other) || fail "no message box after F1 with the first cell emptied"
-xdotool windowfocus --sync "$box"
-xdotool key Return
-sleep 0.5
+acknowledge "no message box after F1 with the first cell emptied"
 xdotool windowfocus --sync "$main"
 sleep 0.3
 xdotool type --delay 40 "W"
 xdotool key F1
-box=$(wait_other) || fail "no message box after F1 on a VIN with W in the first cell"
-xdotool windowfocus --sync "$box"
-xdotool key Return
-sleep 0.5
+acknowledge "no message box after F1 on a VIN with W in the first cell"
 
 # 6. A desktop logout: SIGTERM ends the program in order.
-kill -TERM "$app_pid"
-for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app_pid" 2>/dev/null && fail "the program did not end on SIGTERM"
-wait "$app_pid" || true
-app_pid=
+stop_app
 
 journal=$("$bin/karolix-cli" --data "$db" journal | cut -f 3-)
 expected=$(printf '\tBEGIN\n\tZZZ21099043456789\n\tZZZ21099043456789\n\t_TA21099043456789\n\tWTA21099043456789\n\tEND')

@@ -8,47 +8,24 @@ bin=$1
 store_picture=$2
 sample=$3
 
+# shellcheck source=session_lib.sh
 . "$(dirname "$0")/session_lib.sh"
 
 # The sample, with a general view (section 0) and an engine page (section 9) for the Lada code "XTA".
-db=$work/db
-mkdir -p "$db" "$work/reference"
-"$bin/karolix-cli" --data "$db" init --reference none >/dev/null
+make_db
+mkdir -p "$work/reference"
 sed 's/CЛегковые автомобили Lada"/CЛегковые автомобили Lada\\n01\\n91"/' "$sample/reference.json" \
     >"$work/reference/reference.json"
 "$bin/karolix-cli" --data "$db" import "$work/reference" >/dev/null
-cp "$sample/header.jpg" "$db/"
 "$store_picture" "$db" 0 1 "$sample/header.jpg"
 printf '{\\rtf1\\ansi Engine {\\b number} page\\par}' >"$work/page.rtf"
 "$store_picture" "$db" 9 1 "$work/page.rtf"
 
-start_display
-"$bin/karolix" "$db" >"$work/app.log" 2>&1 &
-app_pid=$!
-
-main=$(wait_window '^Karolix \(' 60) || fail "the main window did not appear"
-xdotool windowfocus --sync "$main"
+start_app
 sleep 0.3
 xdotool type --delay 40 "XTA21099043456789"
 description=$(wait_window 'Описание автомобиля' 20) || fail "no description window after a VIN the sample identifies"
 sleep 0.5
-
-# The visible window that covers the whole screen, if any.
-viewer() {
-    local w
-    for w in $(xdotool search --onlyvisible --class 'karolix' 2>/dev/null); do
-        xdotool getwindowgeometry "$w" | grep -q 'Geometry: 1024x768' && { echo "$w"; return 0; }
-    done
-    return 1
-}
-wait_viewer() {
-    for _ in $(seq 50); do viewer >/dev/null && return 0; sleep 0.1; done
-    return 1
-}
-wait_no_viewer() {
-    for _ in $(seq 50); do viewer >/dev/null || return 0; sleep 0.1; done
-    return 1
-}
 
 # Places within the description window (its client area, which has a fixed size).
 general_view=(126 344)
@@ -81,8 +58,5 @@ xdotool windowfocus --sync "$description"
 xdotool key Escape
 wait_gone 'Описание автомобиля' 10 || fail "Escape did not close the description window after the viewers"
 
-kill -TERM "$app_pid"
-for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app_pid" 2>/dev/null && fail "the program did not end on SIGTERM"
-app_pid=
+stop_app
 echo "picture session: 1 passed, 0 failed"

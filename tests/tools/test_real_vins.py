@@ -4,13 +4,14 @@ country, run through the built karolix-cli as an operator's batch would be.
 Run by ctest when python3 is installed: python3 test_real_vins.py KAROLIX_CLI SOURCE_DIR
 """
 
-import json
 import os
 import re
-import subprocess
 import sys
 import tempfile
 import unittest
+
+sys.dont_write_bytecode = True  # leaves no __pycache__ in the source tree
+import cli_runner  # noqa: E402
 
 CLI = sys.argv.pop(1) if len(sys.argv) > 2 else "karolix-cli"
 SOURCE_DIR = sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..")
@@ -38,13 +39,8 @@ def identify(vins):
     """{vin: parsed JSON line} from one `identify --json -` over a directory made by `init` (the world set)."""
     with tempfile.TemporaryDirectory() as tmp:
         db = os.path.join(tmp, "db")
-        made = subprocess.run([CLI, "--data", db, "init"], capture_output=True, text=True, timeout=240)
-        if made.returncode != 0:
-            raise AssertionError("init failed: " + made.stderr)
-        run = subprocess.run([CLI, "--data", db, "identify", "--json", "-"], input="\n".join(vins) + "\n",
-                             capture_output=True, text=True, timeout=240)
-        lines = [json.loads(line) for line in run.stdout.splitlines() if line.strip()]
-    return {line["vin"]: line for line in lines}
+        cli_runner.init(CLI, db, timeout=240)
+        return cli_runner.by_vin(cli_runner.identify(CLI, db, vins, timeout=240))
 
 
 def maker_and_country(line):

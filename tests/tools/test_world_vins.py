@@ -3,12 +3,13 @@
 Run by ctest: python3 test_world_vins.py SOURCE_DIR KAROLIX_CLI
 """
 
-import json
 import os
-import subprocess
 import sys
 import tempfile
 import unittest
+
+sys.dont_write_bytecode = True  # leaves no __pycache__ in the source tree
+import cli_runner  # noqa: E402
 
 SOURCE_DIR, CLI = sys.argv[1], sys.argv[2]
 del sys.argv[1:3]
@@ -30,18 +31,9 @@ class DetailedMakes(unittest.TestCase):
     def setUpClass(cls):
         cls.tmp = tempfile.TemporaryDirectory()
         data = os.path.join(cls.tmp.name, "db")
-        run = subprocess.run([CLI, "--data", data, "init"], capture_output=True, text=True, timeout=300)
-        if run.returncode:
-            raise AssertionError("init failed: " + run.stderr)
+        cli_runner.init(CLI, data, timeout=300)
         cls.rows = published()
-        vins = "\n".join(vin for vin, _, _ in cls.rows) + "\n"
-        run = subprocess.run([CLI, "--data", data, "identify", "--json", "-"], input=vins, capture_output=True,
-                             text=True, timeout=300)
-        cls.results = {}
-        for line in run.stdout.splitlines():
-            if line.strip():
-                item = json.loads(line)
-                cls.results[item["vin"]] = item
+        cls.results = cli_runner.by_vin(cli_runner.identify(CLI, data, [vin for vin, _, _ in cls.rows], timeout=300))
 
     @classmethod
     def tearDownClass(cls):
@@ -65,9 +57,7 @@ class DetailedMakes(unittest.TestCase):
         # 1HG with a descriptor no Honda schema has, and a Lada index the tables do not list.
         cases = [("1HGZZ9990RA000000", "USA"), ("XTA99999051234567", "Russia")]
         data = os.path.join(self.tmp.name, "db")
-        run = subprocess.run([CLI, "--data", data, "identify", "--json"] + [vin for vin, _ in cases],
-                             capture_output=True, text=True, timeout=300)
-        items = [json.loads(line) for line in run.stdout.splitlines() if line.strip()]
+        items = cli_runner.identify(CLI, data, [vin for vin, _ in cases], timeout=300, batch=False)
         for (vin, nation), item in zip(cases, items):
             with self.subTest(vin=vin):
                 self.assertTrue(item["identified"])

@@ -68,6 +68,11 @@ class Canvas:
             for x in range(max(0, x0), min(self.width, x1)):
                 self.pixels[y * self.width + x] = colour
 
+    def framed(self, x0, y0, x1, y1, fill, colour=INK, width=4):
+        """A rectangle filled with `fill` inside a frame drawn round its corners."""
+        self.rect(x0, y0, x1, y1, fill)
+        self.polyline([(x0, y0), (x1, y0), (x1, y1), (x0, y1)], colour, width, closed=True)
+
     def pen(self, x, y, colour, width):
         r = width // 2
         for dy in range(-r, width - r):
@@ -179,8 +184,7 @@ def car_outline_with_vin():
 def plate_layout():
     canvas = Canvas()
     title(canvas, "MAKER'S PLATE")
-    canvas.rect(80, 70, 560, 350, GLASS)
-    canvas.polyline([(80, 70), (560, 70), (560, 350), (80, 350)], INK, 4, closed=True)
+    canvas.framed(80, 70, 560, 350, GLASS)
     for x, y in ((96, 86), (536, 86), (96, 326), (536, 326)):
         canvas.circle(x + 4, y + 4, 6, INK, SHADE, 2)
     rows = [
@@ -206,10 +210,8 @@ def engine_number_position():
     canvas = Canvas()
     title(canvas, "ENGINE NUMBER")
     # An inline four seen from the front of the car: block, head, cover and sump.
-    canvas.rect(170, 150, 470, 300, SHADE)
-    canvas.polyline([(170, 150), (470, 150), (470, 300), (170, 300)], INK, 4, closed=True)
-    canvas.rect(180, 110, 460, 150, GLASS)
-    canvas.polyline([(180, 110), (460, 110), (460, 150), (180, 150)], INK, 4, closed=True)
+    canvas.framed(170, 150, 470, 300, SHADE)
+    canvas.framed(180, 110, 460, 150, GLASS)
     canvas.polygon([(200, 110), (220, 80), (420, 80), (440, 110)], GLASS)
     canvas.polyline([(200, 110), (220, 80), (420, 80), (440, 110)], INK, 4)
     canvas.polygon([(190, 300), (450, 300), (430, 340), (210, 340)], GLASS)
@@ -217,8 +219,7 @@ def engine_number_position():
     for x in (215, 280, 345, 410):
         canvas.circle(x + 12, 220, 20, INK, GLASS, 3)
     # The pad for the number sits on the block at the gearbox end, just below the head.
-    canvas.rect(380, 262, 462, 290, PAPER)
-    canvas.polyline([(380, 262), (462, 262), (462, 290), (380, 290)], MARK, 4, closed=True)
+    canvas.framed(380, 262, 462, 290, PAPER, MARK)
     canvas.text(386, 270, "21126", INK, 2)
     canvas.arrow(560, 210, 468, 268)
     canvas.text(500, 180, "NUMBER", MARK, 2)

@@ -215,20 +215,13 @@ def engine_text(values):
     return ", ".join(parts)
 
 
-def body_text(values):
-    body = values.get(BODY, "")
-    doors = values.get(DOORS, "")
-    if body and doors:
-        return "%s, %s doors" % (body, doors)
-    return body
-
-
-def box_text(values):
-    style = values.get(TRANSMISSION_STYLE, "")
-    speeds = values.get(TRANSMISSION_SPEEDS, "")
-    if style and speeds:
-        return "%s, %s speeds" % (style, speeds)
-    return style
+def counted_text(values, element, count, unit):
+    """The value of an element with the count that goes with it ("Sedan, 4 doors"), or alone without one."""
+    text = values.get(element, "")
+    number = values.get(count, "")
+    if text and number:
+        return "%s, %s %s" % (text, number, unit)
+    return text
 
 
 def join_values(ranked):
@@ -352,7 +345,8 @@ def describe(code, schemas):
         newest = max(years)
         if values.get(MODEL):
             models.setdefault(values[MODEL], set()).update(years)
-        for tag, text in (("B", body_text(values)), ("E", engine_text(values)), ("T", box_text(values))):
+        for tag, text in (("B", counted_text(values, BODY, DOORS, "doors")), ("E", engine_text(values)),
+                          ("T", counted_text(values, TRANSMISSION_STYLE, TRANSMISSION_SPEEDS, "speeds"))):
             if text:
                 details[tag][text] = max(details[tag].get(text, 0), newest)
     if not models and not any(details.values()):
