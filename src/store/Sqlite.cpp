@@ -3,14 +3,20 @@
 #include "store/KeyDerivation.h"
 #include "store/LockHolders.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
+#include <openssl/rand.h>
 #include <sqlcipher/sqlite3.h>
 
+#include <algorithm>
 #include <array>
+#include <deque>
+#include <future>
+#include <mutex>
 #include <utility>
 
 #include <unistd.h>
@@ -170,6 +176,41 @@ bool cipherDerivesAsAssumed()
     return assumed;
 }
 
+// The key of a password and a salt, derived once for the process: the files of one set share their salt (see
+// newSetKeySpec), so a start that opens four or seventeen of them derives one key, not one per file. Threads opening
+// files of one set side by side wait for the one deriving it. The cache is known by a digest of the password, so
+// it holds no copy of the password itself.
+QByteArray derivedKey(const QByteArray& password, const QByteArray& salt)
+{
+    struct Known
+    {
+        QByteArray id; // SHA-256 of salt and password
+        std::shared_future<QByteArray> key;
+    };
+    static std::mutex mutex;
+    static std::deque<Known> known;
+    const QByteArray id = QCryptographicHash::hash(salt + password, QCryptographicHash::Sha256);
+    std::promise<QByteArray> derived;
+    std::shared_future<QByteArray> key;
+    {
+        std::lock_guard lock(mutex);
+        const auto found = std::find_if(known.begin(), known.end(), [&](const Known& k) { return k.id == id; });
+        if (found != known.end())
+            return found->key.get();
+        key = derived.get_future().share();
+        known.push_back({id, key});
+        if (known.size() > 8) // a long-running program meets few passwords and few sets
+            known.pop_front();
+    }
+    derived.set_value(pbkdf2HmacSha1(password, salt, KdfIterations, KeyBytes));
+    return key.get();
+}
+
+QByteArray hexSpec(const QByteArray& key, const QByteArray& salt)
+{
+    return "x'" + key.toHex() + salt.toHex() + "'";
+}
+
 // "x'<hex key>'" for the file at path, or empty when the file has no salt yet (a file being created).
 QByteArray rawKeySpec(const QString& path, const QByteArray& password)
 {
@@ -181,25 +222,43 @@ QByteArray rawKeySpec(const QString& path, const QByteArray& password)
     const QByteArray salt = file.read(SaltBytes);
     if (salt.size() != SaltBytes)
         return {};
-    QByteArray key = pbkdf2HmacSha1(password, salt, KdfIterations, KeyBytes);
-    QByteArray rawKey = "x'" + key.toHex() + "'";
-    key.fill('\0');
-    return rawKey;
+    return hexSpec(derivedKey(password, salt), QByteArray());
 }
 
 } // namespace
 
-void Database::key(const QString& password)
+QByteArray keySpecFor(const QString& path, const QString& password)
 {
     if (password.isEmpty())
+        return {};
+    const QByteArray bytes = password.toUtf8();
+    const QByteArray raw = rawKeySpec(path, bytes);
+    return raw.isEmpty() ? bytes : raw;
+}
+
+QByteArray newSetKeySpec(const QString& password)
+{
+    if (password.isEmpty() || !cipherDerivesAsAssumed())
+        return password.toUtf8();
+    QByteArray salt(SaltBytes, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), int(salt.size())) != 1)
+        return password.toUtf8(); // the library then draws a salt per file itself
+    return hexSpec(derivedKey(password.toUtf8(), salt), salt);
+}
+
+void Database::key(const QString& password)
+{
+    if (!password.isEmpty())
+        keyWith(keySpecFor(m_path, password));
+}
+
+void Database::keyWith(QByteArray spec)
+{
+    if (spec.isEmpty())
         return;
-    QByteArray bytes = password.toUtf8();
-    QByteArray raw = rawKeySpec(m_path, bytes);
-    const QByteArray& given = raw.isEmpty() ? bytes : raw;
-    const int rc = sqlite3_key(m_db, given.constData(), static_cast<int>(given.size()));
-    // Neither the password nor the key stays in memory longer than it is needed.
-    bytes.fill('\0');
-    raw.fill('\0');
+    const int rc = sqlite3_key(m_db, spec.constData(), static_cast<int>(spec.size()));
+    // The copy handed in does not stay in memory longer than it is needed.
+    spec.fill('\0');
     if (rc != SQLITE_OK)
         fail(QStringLiteral("setting the table password of"));
 }

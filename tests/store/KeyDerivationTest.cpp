@@ -1,12 +1,17 @@
 // The table files' key derivation done in the store must give the very key the cipher library derives.
 
 #include "store/KeyDerivation.h"
+#include "store/ReferenceConnection.h"
+#include "store/Rekey.h"
 #include "store/Sqlite.h"
+#include "store/StoreError.h"
 #include "store/TableFiles.h"
 #include "store/TableSchema.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <openssl/evp.h>
@@ -68,6 +73,66 @@ TEST(KeyDerivation, AnEncryptedSetOpensWithItsPasswordOnly)
     EXPECT_THROW(karolix::TableFiles::openTable(dir.path(), karolix::tableNumber(karolix::TableId::Journal),
                                                 QStringLiteral("other")),
                  karolix::StoreError);
+}
+
+} // namespace
+
+namespace {
+
+QByteArray saltOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.read(16) : QByteArray();
+}
+
+// The salts of a set's seventeen files, each one once.
+QSet<QByteArray> saltsOf(const QString& dir)
+{
+    QSet<QByteArray> salts;
+    for (int n = 1; n <= karolix::TableSchema::TableCount; ++n)
+        salts.insert(saltOf(karolix::TableFiles::filePath(dir, n)));
+    return salts;
+}
+
+// Opening a set derives one key when its files share their salt; a set made or re-keyed here shares one, drawn
+// afresh each time, and a set whose files each have their own (an older one) opens as before.
+TEST(KeyDerivation, ASetMadeOrRekeyedUnderAPasswordSharesOneSalt)
+{
+    using namespace karolix;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray plainHeader("SQLite format 3\0", 16);
+    TableFiles::create(dir.path(), QStringLiteral("secret"));
+    const QSet<QByteArray> made = saltsOf(dir.path());
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_NE(*made.begin(), plainHeader);
+
+    Rekey::run(dir.path(), QStringLiteral("secret"), QStringLiteral("next"), {});
+    const QSet<QByteArray> rekeyed = saltsOf(dir.path());
+    ASSERT_EQ(rekeyed.size(), 1);
+    EXPECT_NE(*rekeyed.begin(), *made.begin());
+    EXPECT_NE(*rekeyed.begin(), plainHeader);
+
+    // The classes file made again the way an older version made it, with a salt of its own.
+    const int classes = tableNumber(TableId::Classes);
+    const QString path = TableFiles::filePath(dir.path(), classes);
+    ASSERT_TRUE(QFile::remove(path));
+    {
+        Database db = Database::open(path, true, TableSchema::table(classes).fileName);
+        db.keyWith("next");
+        for (const QString& sql : TableSchema::createStatements(TableSchema::table(classes)))
+            db.exec(sql);
+    }
+    EXPECT_EQ(saltsOf(dir.path()).size(), 2);
+    ReferenceConnection reference = TableFiles::openReference(dir.path(), QStringLiteral("next"));
+    Statement count(reference.database(),
+                    QStringLiteral("SELECT count(*) FROM %1").arg(ReferenceConnection::qualifiedTable(classes)));
+    ASSERT_TRUE(count.step());
+    EXPECT_EQ(count.int64(0), 0);
+    EXPECT_THROW(TableFiles::openReference(dir.path(), QStringLiteral("secret")), StoreError);
+
+    Rekey::run(dir.path(), QStringLiteral("next"), std::nullopt, {});
+    EXPECT_EQ(saltsOf(dir.path()), QSet<QByteArray>{plainHeader});
 }
 
 } // namespace
