@@ -9,6 +9,9 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <future>
+#include <vector>
 
 namespace karolix {
 
@@ -100,29 +103,44 @@ struct Hmac
 
 } // namespace
 
+namespace {
+
+// Block `block` (from 1) of the derived key: the iterations of one block depend on each other, but not on those of
+// another block.
+void deriveBlock(const Hmac& hmac, const QByteArray& salt, int iterations, int block, unsigned char* t)
+{
+    QByteArray first = salt + QByteArray(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        first[salt.size() + i] = char(block >> (24 - 8 * i));
+    unsigned char u[Digest];
+    hmac.mac(reinterpret_cast<const unsigned char*>(first.constData()), size_t(first.size()), u);
+    std::memcpy(t, u, Digest);
+    for (int n = 1; n < iterations; ++n) {
+        hmac.mac(u, Digest, u);
+        for (int i = 0; i < Digest; ++i)
+            t[i] ^= u[i];
+    }
+    std::memset(u, 0, sizeof u);
+}
+
+} // namespace
+
 QByteArray pbkdf2HmacSha1(const QByteArray& password, const QByteArray& salt, int iterations, int keyLength)
 {
     const Hmac hmac(password);
-    QByteArray key(keyLength, '\0');
-    QByteArray first = salt + QByteArray(4, '\0');
-    for (int block = 1, done = 0; done < keyLength; ++block) {
-        for (int i = 0; i < 4; ++i)
-            first[salt.size() + i] = char(block >> (24 - 8 * i));
-        unsigned char u[Digest];
-        unsigned char t[Digest];
-        hmac.mac(reinterpret_cast<const unsigned char*>(first.constData()), size_t(first.size()), u);
-        std::memcpy(t, u, Digest);
-        for (int n = 1; n < iterations; ++n) {
-            hmac.mac(u, Digest, u);
-            for (int i = 0; i < Digest; ++i)
-                t[i] ^= u[i];
-        }
-        const int take = std::min(Digest, keyLength - done);
-        std::memcpy(key.data() + done, t, size_t(take));
-        done += take;
-        std::memset(u, 0, sizeof u);
-        std::memset(t, 0, sizeof t);
-    }
+    const int blocks = (keyLength + Digest - 1) / Digest;
+    std::vector<unsigned char> t(size_t(blocks) * Digest);
+    // The blocks side by side: a key of the table files' length is two blocks, and a start waits for it.
+    std::vector<std::future<void>> others;
+    for (int block = 2; block <= blocks; ++block)
+        others.push_back(std::async(std::launch::async, deriveBlock, std::cref(hmac), std::cref(salt), iterations,
+                                    block, t.data() + size_t(block - 1) * Digest));
+    if (blocks > 0)
+        deriveBlock(hmac, salt, iterations, 1, t.data());
+    for (std::future<void>& other : others)
+        other.get();
+    QByteArray key(reinterpret_cast<const char*>(t.data()), keyLength);
+    std::fill(t.begin(), t.end(), 0);
     return key;
 }
 
