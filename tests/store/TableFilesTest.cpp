@@ -287,6 +287,31 @@ TEST_F(ReferenceTransaction, ChangesToTheThreeFilesCommitOrRollBackTogether)
     EXPECT_EQ(counts(), (std::vector<qint64>{1, 1, 1}));
 }
 
+// Codes come back by Kod, then Class, then the order they were written in, a blank Kod or Class before every
+// number, however they lie in the file: the walk meets them in that order.
+TEST_F(ReferenceTransaction, CodesAreReadByKodClassAndTheOrderWritten)
+{
+    {
+        ReferenceConnection ref = TableFiles::openReference(m_db.path(), std::nullopt);
+        const char* rows[] = {
+            "(2, 7, 'B1')",  "(1, 56, 'A3')", "(2, NULL, 'B0')", "(1, 7, 'A1')", "(NULL, 7, 'N1')",
+            "(-5, 7, 'M1')", "(1, 56, 'A4')", "(1, 7, 'A2')",    "(2, 7, 'B2')",
+        };
+        for (const char* row : rows)
+            Statement(ref.database(), QStringLiteral("INSERT INTO codes.codes (Kod, Class, Main) VALUES %1").arg(row))
+                .run();
+    }
+    ReferenceConnection ref = TableFiles::openReference(m_db.path(), std::nullopt);
+    QStringList read;
+    for (const ReferenceSet::CodeRow& code : ReferenceDump::read(ref).codes)
+        read << code.main;
+    EXPECT_EQ(read, QStringList({"N1", "M1", "A1", "A2", "A3", "A4", "B0", "B1", "B2"}));
+    QStringList eachFile;
+    for (const ReferenceSet::CodeRow& code : ReferenceDump::readEachFile(m_db.path(), std::nullopt).codes)
+        eachFile << code.main;
+    EXPECT_EQ(eachFile, read);
+}
+
 TEST_F(ReferenceTransaction, AReplaceThatMeetsAFullDiskKeepsNothingAndNamesTheDirectory)
 {
     ReferenceConnection ref = TableFiles::openReference(m_db.path(), std::nullopt);
