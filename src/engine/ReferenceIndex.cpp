@@ -157,20 +157,37 @@ ReferenceIndex ReferenceIndex::build(const ReferenceSet& reference)
         // Every class up to the one that completes positions 1 to 3 must fit, or the walk gives the manufacturer
         // up. The first of them whose codes are all plain fits exactly when MatchChars equals one of them: it is
         // the key (for most, the first class; for a six-character identifier, the class after the check-digit and
-        // year classes).
+        // year classes). A manufacturer without one is walked for every VIN, and the first of those classes whose
+        // codes all begin with plain characters is its quick refusal.
         const std::vector<ReferenceSet::Code>* keyCodes = nullptr;
         qint32 keyMask = 0;
+        const ReferenceSet::Class* refusal = nullptr;
+        qsizetype refusalLength = 0;
         quint32 passed = 0;
         for (const ReferenceSet::Class& cls : classes) {
             if (!cls.mask)
                 break;
             const auto& codes = groups[cls.codeGroup];
-            if (std::all_of(codes.begin(), codes.end(), [](const ReferenceSet::Code& code) {
-                    return !code.main.contains(u'*') && code.main != checkDigitCode && code.main != modelYearCode;
+            const auto special = [](const ReferenceSet::Code& code) {
+                return code.main == checkDigitCode || code.main == modelYearCode;
+            };
+            if (std::all_of(codes.begin(), codes.end(), [&](const ReferenceSet::Code& code) {
+                    return !code.main.contains(u'*') && !special(code);
                 })) {
                 keyCodes = &codes;
                 keyMask = *cls.mask;
                 break;
+            }
+            if (!refusal && !codes.empty() && std::none_of(codes.begin(), codes.end(), special)) {
+                qsizetype length = maxKeyLength;
+                for (const ReferenceSet::Code& code : codes) {
+                    const qsizetype star = code.main.indexOf(u'*');
+                    length = std::min(length, star < 0 ? code.main.size() : star);
+                }
+                if (length > 0) {
+                    refusal = &cls;
+                    refusalLength = length;
+                }
             }
             passed |= quint32(*cls.mask) & 7u;
             if (passed == 7u)
@@ -179,36 +196,16 @@ ReferenceIndex ReferenceIndex::build(const ReferenceSet& reference)
         if (!keyCodes) {
             index.m_always[0].push_back(Candidate{rank[0][m], m});
             index.m_always[1].push_back(Candidate{rank[1][m], m});
-            // Every class up to the one that completes positions 1 to 3 must fit, or the walk gives the
-            // manufacturer up; the first of them whose codes all begin with plain characters is the quick refusal.
-            quint32 done = 0;
-            for (const ReferenceSet::Class& cls : classes) {
-                if (!cls.mask)
-                    break;
-                const auto& codes = groups[cls.codeGroup];
-                const bool special = std::any_of(codes.begin(), codes.end(), [](const ReferenceSet::Code& code) {
-                    return code.main == checkDigitCode || code.main == modelYearCode;
-                });
-                qsizetype length = maxKeyLength;
-                for (const ReferenceSet::Code& code : codes) {
-                    const qsizetype star = code.main.indexOf(u'*');
-                    length = std::min(length, star < 0 ? code.main.size() : star);
-                }
-                if (!special && !codes.empty() && length > 0) {
-                    Beginnings& beginnings = index.m_beginnings[size_t(m)];
-                    beginnings.mask = *cls.mask;
-                    beginnings.length = int(length);
-                    for (const ReferenceSet::Code& code : codes)
-                        beginnings.keys.emplace_back(reinterpret_cast<const char16_t*>(code.main.utf16()),
-                                                     size_t(length));
-                    std::sort(beginnings.keys.begin(), beginnings.keys.end());
-                    beginnings.keys.erase(std::unique(beginnings.keys.begin(), beginnings.keys.end()),
-                                          beginnings.keys.end());
-                    break;
-                }
-                done |= quint32(*cls.mask) & 7u;
-                if (done == 7u)
-                    break;
+            if (refusal) {
+                Beginnings& beginnings = index.m_beginnings[size_t(m)];
+                beginnings.mask = *refusal->mask;
+                beginnings.length = int(refusalLength);
+                for (const ReferenceSet::Code& code : groups[refusal->codeGroup])
+                    beginnings.keys.emplace_back(reinterpret_cast<const char16_t*>(code.main.utf16()),
+                                                 size_t(refusalLength));
+                std::sort(beginnings.keys.begin(), beginnings.keys.end());
+                beginnings.keys.erase(std::unique(beginnings.keys.begin(), beginnings.keys.end()),
+                                      beginnings.keys.end());
             }
             continue;
         }
