@@ -191,6 +191,54 @@ private:
     std::vector<CodeSeed> m_codes;
 };
 
+// The shapes the index treats apart, side by side: a six-character identifier behind its check-digit and year
+// classes (keyed by its third class), a detailed make whose first codes carry '*' (walked for every VIN, refused by
+// the beginnings of its codes) and a make that any VIN fits, last in either order.
+TEST(Equivalence, SixCharacterIdentifiersAndDetailedMakesAreFoundAsByThePlainWalk)
+{
+    using test::positions;
+    const ReferenceSet reference = test::ReferenceBuilder()
+                                       .manufacturer(10, QStringLiteral("Six"))
+                                       .manufacturer(11, QStringLiteral("Detailed"))
+                                       .manufacturer(12, QStringLiteral("Plain"))
+                                       .manufacturer(13, QStringLiteral("Zany"))
+                                       .cls(10, positions({9}))
+                                       .code(10, positions({9}), QStringLiteral("ZHECK"))
+                                       .cls(10, positions({10}))
+                                       .code(10, positions({10}), QStringLiteral("YEAR"))
+                                       .cls(10, positions({1, 2, 3, 12, 13, 14}))
+                                       .code(10, positions({1, 2, 3, 12, 13, 14}), QStringLiteral("1G9ABC"))
+                                       .code(10, positions({1, 2, 3, 12, 13, 14}), QStringLiteral("1G9XYZ"))
+                                       .cls(11, positions({1, 2, 3, 4, 5}))
+                                       .code(11, positions({1, 2, 3, 4, 5}), QStringLiteral("WDB2*"))
+                                       .code(11, positions({1, 2, 3, 4, 5}), QStringLiteral("WDC1*"))
+                                       .cls(12, positions({1, 2, 3}))
+                                       .code(12, positions({1, 2, 3}), QStringLiteral("WDB"))
+                                       .cls(13, positions({1, 2}))
+                                       .code(13, positions({1, 2}), QStringLiteral("**"))
+                                       .build();
+    struct Case
+    {
+        const char* vin;
+        int kod; // of the manufacturer that accepts it
+    };
+    const Case cases[] = {
+        {"1G9AAAAA0Y1ABC123", 10}, {"1G9AAAAA0Y1XYZ123", 10}, {"1G9AAAAA0Y1DEF123", 13},
+        {"1G9AAAAA0U1ABC123", 13}, {"WDB2AAAA0Y1ABC123", 11}, {"WDC1AAAA0Y1ABC123", 11},
+        {"WDB3AAAA0Y1ABC123", 12}, {"WDC2AAAA0Y1ABC123", 13}, {"ZZZZZZZZZZZZZZZZZ", 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.vin);
+        for (const bool sortByName : {false, true}) {
+            const Options options{LangCode::English, sortByName, 2026};
+            const Outcome shipped = identify(reference, test::cellsOf(QString::fromLatin1(c.vin)), options);
+            EXPECT_EQ(shipped, identifyPlain(reference, test::cellsOf(QString::fromLatin1(c.vin)), options));
+            ASSERT_TRUE(shipped.manufacturer.has_value());
+            EXPECT_EQ(reference.manufacturers()[size_t(*shipped.manufacturer)].kod, c.kod);
+        }
+    }
+}
+
 TEST(Equivalence, shippedEngineAgreesWithThePlainWalk)
 {
     int identified = 0;
