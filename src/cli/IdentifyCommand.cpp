@@ -145,6 +145,9 @@ struct LookupPiece
     // them up decode them.
     QByteArray bytes;
     std::vector<Line> lines;
+    // Lines of standard input lose their surrounding blanks, and blank ones are passed over; a VIN given as an
+    // argument is looked up as typed.
+    bool asTyped = false;
     std::vector<Result> results;
     Utf8Buffer output;
     // The part of `output` taken in order but not yet written.
@@ -162,6 +165,7 @@ struct LookupPiece
     {
         bytes.clear();
         lines.clear();
+        asTyped = false;
         results.clear();
         output.clear();
         heldFrom = heldTo = 0;
@@ -270,9 +274,12 @@ void lookUpPiece(LookupPiece& piece, const ReferenceSet& reference, const Option
     piece.results.reserve(piece.lines.size());
     piece.output.reserve(qsizetype(piece.lines.size()) * 700);
     for (const LookupPiece::Line& line : piece.lines) {
-        const QString typed = QString::fromUtf8(piece.bytes.constData() + line.at, line.size).trimmed();
-        if (typed.isEmpty())
-            continue;
+        QString typed = QString::fromUtf8(piece.bytes.constData() + line.at, line.size);
+        if (!piece.asTyped) {
+            typed = typed.trimmed();
+            if (typed.isEmpty())
+                continue;
+        }
         // A line cut short is too long whatever blanks it ends with.
         const qint64 length = line.cut ? line.characters : typed.size();
         LookupPiece::Result result;
@@ -440,6 +447,7 @@ int runIdentify(const CliContext& context, const QStringList& args)
 
     if (!parsed->fromStdin) {
         auto piece = std::make_unique<LookupPiece>();
+        piece->asTyped = true;
         for (const QString& typed : parsed->vins)
             piece->add(typed);
         lookUpPiece(*piece, reference, options, writer);

@@ -875,6 +875,8 @@ INSTANTIATE_TEST_SUITE_P(
                "XTA2109O043456789: position 8 holds 'O'; a VIN has no blank, I, O or Q"},
         BadVin{"RussianShOnTheIKey", "XTAШ", "XTAШ: position 4 holds 'Ш'; a VIN has no blank, I, O or Q"},
         BadVin{"Blank", "XT A", "XT A: position 3 holds ' '; a VIN has no blank, I, O or Q"},
+        // An argument is taken as typed: a line of standard input would lose its leading blank.
+        BadVin{"LeadingBlank", " XTA2109", " XTA2109: position 1 holds ' '; a VIN has no blank, I, O or Q"},
         BadVin{"TooLong", "XTA210990434567890", "XTA210990434567890: a VIN has at most 17 characters, this one 18"},
         BadVin{"Tab", "XTA\t2109", "XTA\\u00092109: position 4 holds the control character U+0009; a VIN has none"},
         BadVin{"Escape", "XTA2\x1b[2J",
