@@ -70,6 +70,9 @@ ReferenceIndex::Span ReferenceIndex::lookup(int slot, QStringView matchChars, bo
     if (m_table.empty() || matchChars.size() > maxKeyLength)
         return Span();
     const quint32 hash = hashOf(slot, matchChars);
+    const size_t bit = filterBit(hash);
+    if (!(m_filter[bit / 64] & (quint64(1) << (bit % 64))))
+        return Span();
     const size_t mask = m_table.size() - 1;
     for (size_t at = hash & mask;; at = (at + 1) & mask) {
         const Entry& entry = m_table[at];
@@ -235,6 +238,21 @@ ReferenceIndex ReferenceIndex::build(const ReferenceSet& reference)
             if (entry.single[0].manufacturer < 0)
                 ++used;
             index.add(entry, Candidate{rank[0][m], m}, Candidate{rank[1][m], m});
+        }
+    }
+    // Sixteen bits a code: about one lookup in sixteen of a code not in the table reads the table.
+    size_t filterBits = 4096;
+    int filterShift = 32 - 12;
+    while (filterBits < 16 * used) {
+        filterBits *= 2;
+        --filterShift;
+    }
+    index.m_filterShift = filterShift;
+    index.m_filter.assign(filterBits / 64, 0);
+    for (const Entry& entry : index.m_table) {
+        if (entry.slot >= 0) {
+            const size_t bit = index.filterBit(entry.hash);
+            index.m_filter[bit / 64] |= quint64(1) << (bit % 64);
         }
     }
     const auto byRank = [](const Candidate& a, const Candidate& b) { return a.rank < b.rank; };

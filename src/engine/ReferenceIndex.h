@@ -135,6 +135,12 @@ private:
     CompiledRecords m_records;
     std::vector<qint32> m_firstMasks;
     std::vector<Entry> m_table; // open addressing, a power of two long
+    // One bit for each hash's filter position, set for every code in the table: a lookup of a code that is not
+    // there (for most VINs, in most slots) is answered from these few hundred kilobytes, which stay in the cache,
+    // without reading a place of the table's megabytes.
+    std::vector<quint64> m_filter;
+    int m_filterShift = 32;
+    size_t filterBit(quint32 hash) const { return size_t((hash * 0x9E3779B1u) >> m_filterShift); }
     std::vector<Several> m_several;
     Candidates m_always[2];
     struct Beginnings
