@@ -137,9 +137,8 @@ struct LookupPiece
         qsizetype outputEnd = 0; // where its lines end in `output`
         bool refused = false;
         bool identified = false;
-        bool journal = false;
-        QString refusal; // the error line of a refused VIN
-        Cells cells;     // the VIN of a lookup to journal
+        QString refusal;     // the error line of a refused VIN
+        int journalled = -1; // the VIN of a lookup to journal, in `toJournal`
     };
     // The lines as they came, undecoded: the reading thread only finds where they end, and the threads looking
     // them up decode them.
@@ -149,6 +148,8 @@ struct LookupPiece
     // argument is looked up as typed.
     bool asTyped = false;
     std::vector<Result> results;
+    // Apart from the results, as few lookups are journalled and a VIN's cells are large to move.
+    std::vector<Cells> toJournal;
     Utf8Buffer output;
     // The part of `output` taken in order but not yet written.
     qsizetype heldFrom = 0;
@@ -167,6 +168,7 @@ struct LookupPiece
         lines.clear();
         asTyped = false;
         results.clear();
+        toJournal.clear();
         output.clear();
         heldFrom = heldTo = 0;
     }
@@ -291,9 +293,10 @@ void lookUpPiece(LookupPiece& piece, const ReferenceSet& reference, const Option
             const Outcome outcome = identify(reference, read.cells, options);
             writer.append(piece.output, read.cells, outcome);
             result.identified = outcome.identified;
-            result.journal = outcome.journal;
-            if (outcome.journal)
-                result.cells = std::move(read.cells);
+            if (outcome.journal) {
+                result.journalled = int(piece.toJournal.size());
+                piece.toJournal.push_back(std::move(read.cells));
+            }
         }
         result.outputEnd = piece.output.size();
         piece.results.push_back(std::move(result));
@@ -426,11 +429,12 @@ int runIdentify(const CliContext& context, const QStringList& args)
                 continue;
             }
             refusedInARow = 0;
-            if (result.journal) {
+            if (result.journalled >= 0) {
                 JournalEntry entry;
                 const QDateTime& now = clock.now();
                 entry = JournalEntry::lookup(QStringList(), QString(), now);
-                std::move(result.cells.begin(), result.cells.end(), entry.cells.begin());
+                Cells& cells = piece.toJournal[size_t(result.journalled)];
+                std::move(cells.begin(), cells.end(), entry.cells.begin());
                 batch.add(std::move(entry));
             }
             if (!result.identified && status == CliExit::Ok)
