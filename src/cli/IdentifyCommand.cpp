@@ -513,10 +513,14 @@ int runIdentify(const CliContext& context, const QStringList& args)
         } else if (piece->lines.size() >= kPieceLines) {
             handOn(true);
         } else if (reader.paused(50)) {
-            // Lines that trickle in through a pipe are answered and journalled as they come, not held back for
-            // a piece to fill.
+            // Lines that trickle in through a pipe (a scanner, a script feeding VINs as it finds them) are
+            // answered and journalled as they come, not held back for a piece to fill or for more output.
             handOn(false);
             drain();
+            if (going) {
+                printCommitted();
+                std::fflush(context.out);
+            }
         }
     }
     if (going && !piece->lines.empty())

@@ -1087,6 +1087,26 @@ TEST_F(CliTest, ABatchSaysJournaledOnlyForEntriesAlreadyCommitted)
     EXPECT_EQ(journalRows(m_db), 401);
 }
 
+// A VIN that comes through a pipe on its own is answered and journalled while the pipe stays open.
+TEST_F(CliTest, LinesThatTrickleInAreAnsweredAsTheyCome)
+{
+    initWith(kDump);
+    CliBatch batch(m_db, m_dir.filePath(QStringLiteral("config")),
+                   {QStringLiteral("identify"), QStringLiteral("--json"), QStringLiteral("-")});
+    for (const char* vin : {"1HGCM82643A004352", "XTA21099043456789"}) {
+        batch.process().write(QByteArray(vin) + "\n");
+        QString printed;
+        QElapsedTimer waited;
+        waited.start();
+        while (!printed.contains(QLatin1String(vin)) && waited.elapsed() < 5000)
+            printed += batch.readFor(100);
+        EXPECT_TRUE(printed.contains(QLatin1String(vin))) << vin;
+    }
+    EXPECT_EQ(journalRows(m_db), 1); // the wrong check digit
+    batch.process().closeWriteChannel();
+    ASSERT_TRUE(batch.process().waitForFinished(10000));
+}
+
 QByteArray testData(const char* name)
 {
     QFile file(QDir(QStringLiteral(KAROLIX_CLI_TEST_DATA)).filePath(QString::fromLatin1(name)));
