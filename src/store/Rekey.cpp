@@ -286,7 +286,7 @@ void Rekey::run(const QString& dir, const std::optional<QString>& oldPassword,
         DirectoryLock::acquire(dir, DirectoryLock::Mode::Exclusive, DirectoryLock::DefaultWaitMs, program);
     const QString newKey = newPassword.value_or(QString());
     // The new files share one salt, so that opening the set derives its key once.
-    const QByteArray newKeySpec = newSetKeySpec(newKey);
+    const QByteArray newCipherKey = newSetCipherKey(newKey);
 
     // Every original stays open, with its write lock held, until the swap is over.
     std::vector<std::unique_ptr<LockedOriginal>> originals;
@@ -316,7 +316,7 @@ void Rekey::run(const QString& dir, const std::optional<QString>& oldPassword,
             auto locked = std::make_unique<LockedOriginal>(TableFiles::openTable(dir, number, oldPassword));
             Database db = TableFiles::openTable(dir, number, oldPassword);
             Statement attach(db, QStringLiteral("ATTACH DATABASE ? AS rekeyed KEY ?"));
-            attach.bind(1, copy).bind(2, QString::fromUtf8(newKeySpec)).run();
+            attach.bind(1, copy).bind(2, QString::fromUtf8(newCipherKey)).run();
             Statement exportAll(db, QStringLiteral("SELECT sqlcipher_export('rekeyed')"));
             while (exportAll.step()) {
             }

@@ -177,7 +177,7 @@ bool cipherDerivesAsAssumed()
 }
 
 // The key of a password and a salt, derived once for the process: the files of one set share their salt (see
-// newSetKeySpec), so a start that opens four or seventeen of them derives one key, not one per file. Threads opening
+// newSetCipherKey), so a start that opens four or seventeen of them derives one key, not one per file. Threads opening
 // files of one set side by side wait for the one deriving it. The cache is known by a digest of the password, so
 // it holds no copy of the password itself.
 QByteArray derivedKey(const QByteArray& password, const QByteArray& salt)
@@ -206,13 +206,13 @@ QByteArray derivedKey(const QByteArray& password, const QByteArray& salt)
     return key.get();
 }
 
-QByteArray hexSpec(const QByteArray& key, const QByteArray& salt)
+QByteArray hexKey(const QByteArray& key, const QByteArray& salt)
 {
     return "x'" + key.toHex() + salt.toHex() + "'";
 }
 
 // "x'<hex key>'" for the file at path, or empty when the file has no salt yet (a file being created).
-QByteArray rawKeySpec(const QString& path, const QByteArray& password)
+QByteArray rawKeyText(const QString& path, const QByteArray& password)
 {
     if (!cipherDerivesAsAssumed())
         return {};
@@ -222,43 +222,43 @@ QByteArray rawKeySpec(const QString& path, const QByteArray& password)
     const QByteArray salt = file.read(SaltBytes);
     if (salt.size() != SaltBytes)
         return {};
-    return hexSpec(derivedKey(password, salt), QByteArray());
+    return hexKey(derivedKey(password, salt), QByteArray());
 }
 
 } // namespace
 
-QByteArray keySpecFor(const QString& path, const QString& password)
+QByteArray cipherKeyFor(const QString& path, const QString& password)
 {
     if (password.isEmpty())
         return {};
     const QByteArray bytes = password.toUtf8();
-    const QByteArray raw = rawKeySpec(path, bytes);
+    const QByteArray raw = rawKeyText(path, bytes);
     return raw.isEmpty() ? bytes : raw;
 }
 
-QByteArray newSetKeySpec(const QString& password)
+QByteArray newSetCipherKey(const QString& password)
 {
     if (password.isEmpty() || !cipherDerivesAsAssumed())
         return password.toUtf8();
     QByteArray salt(SaltBytes, '\0');
     if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), int(salt.size())) != 1)
         return password.toUtf8(); // the library then draws a salt per file itself
-    return hexSpec(derivedKey(password.toUtf8(), salt), salt);
+    return hexKey(derivedKey(password.toUtf8(), salt), salt);
 }
 
 void Database::key(const QString& password)
 {
     if (!password.isEmpty())
-        keyWith(keySpecFor(m_path, password));
+        keyWith(cipherKeyFor(m_path, password));
 }
 
-void Database::keyWith(QByteArray spec)
+void Database::keyWith(QByteArray cipherKey)
 {
-    if (spec.isEmpty())
+    if (cipherKey.isEmpty())
         return;
-    const int rc = sqlite3_key(m_db, spec.constData(), static_cast<int>(spec.size()));
+    const int rc = sqlite3_key(m_db, cipherKey.constData(), static_cast<int>(cipherKey.size()));
     // The copy handed in does not stay in memory longer than it is needed.
-    spec.fill('\0');
+    cipherKey.fill('\0');
     if (rc != SQLITE_OK)
         fail(QStringLiteral("setting the table password of"));
 }

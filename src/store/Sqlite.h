@@ -21,10 +21,10 @@ namespace karolix {
 // What a table file is keyed with for `password`: the raw key derived here from the file's salt when the library's
 // cipher is the one assumed (each password and salt derived once per process), else the password itself. Empty
 // for an empty password.
-QByteArray keySpecFor(const QString& path, const QString& password);
+QByteArray cipherKeyFor(const QString& path, const QString& password);
 // The key for the files of a new set: one salt drawn for them all, so that opening the set derives one key. The
 // password itself when the cipher is not the one assumed, so that the library draws a salt per file.
-QByteArray newSetKeySpec(const QString& password);
+QByteArray newSetCipherKey(const QString& password);
 
 class Database
 {
@@ -47,8 +47,8 @@ public:
 
     // Gives the connection its key before the first use; an empty password leaves the file plain.
     void key(const QString& password);
-    // The same with what keySpecFor or newSetKeySpec gave; empty leaves the file plain.
-    void keyWith(QByteArray spec);
+    // The same with what cipherKeyFor or newSetCipherKey gave; empty leaves the file plain.
+    void keyWith(QByteArray cipherKey);
 
     void exec(const QString& sql);
     void setBusyTimeout(int ms);

@@ -105,13 +105,13 @@ void TableFiles::create(const QString& dir, const std::optional<QString>& passwo
                          QStringLiteral("cannot create the directory %1").arg(QDir::toNativeSeparators(dir)));
 
     QStringList created;
-    const QByteArray keySpec = newSetKeySpec(password.value_or(QString()));
+    const QByteArray cipherKey = newSetCipherKey(password.value_or(QString()));
     try {
         for (const TableDef& t : TableSchema::tables()) {
             const QString path = QDir(dir).filePath(t.fileName);
             created << path;
             Database db = Database::open(path, true, t.fileName);
-            db.keyWith(keySpec);
+            db.keyWith(cipherKey);
             WriteTransaction write(db);
             for (const QString& sql : TableSchema::createStatements(t))
                 db.exec(sql);
@@ -160,7 +160,7 @@ ReferenceConnection TableFiles::openReference(const QString& dir, const std::opt
         attach.bind(1, filePath(dir, n));
         // Keyed as the main file is, with the key derived here: an attached file's password is otherwise derived
         // by the library, several times slower.
-        attach.bind(2, QString::fromUtf8(keySpecFor(filePath(dir, n), password.value_or(QString()))));
+        attach.bind(2, QString::fromUtf8(cipherKeyFor(filePath(dir, n), password.value_or(QString()))));
         try {
             attach.run();
             verify(*db, t, ReferenceConnection::schemaName(n));
