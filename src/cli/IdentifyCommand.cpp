@@ -430,9 +430,7 @@ int runIdentify(const CliContext& context, const QStringList& args)
             }
             refusedInARow = 0;
             if (result.journalled >= 0) {
-                JournalEntry entry;
-                const QDateTime& now = clock.now();
-                entry = JournalEntry::lookup(QStringList(), QString(), now);
+                JournalEntry entry = JournalEntry::lookup(QStringList(), QString(), clock.now());
                 Cells& cells = piece.toJournal[size_t(result.journalled)];
                 std::move(cells.begin(), cells.end(), entry.cells.begin());
                 batch.add(std::move(entry));

@@ -157,8 +157,8 @@ ModelYearNames::ModelYearNames(int currentYear)
 
 bool ModelYearNames::names(const QString& cell, const QString& yearText) const
 {
-    return cell.size() == 1 && cell[0].unicode() < 128 && !m_text[cell[0].unicode()].isEmpty()
-           && m_text[cell[0].unicode()] == yearText;
+    // yearText is never empty here, so a character that names no year never matches.
+    return cell.size() == 1 && cell[0].unicode() < 128 && m_text[cell[0].unicode()] == yearText;
 }
 
 const QList<int>& ModelYearNames::decoded(const Cells& cells, const QString& yearText) const

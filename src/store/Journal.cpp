@@ -5,8 +5,6 @@
 
 #include <QThread>
 
-#include <algorithm>
-
 namespace karolix {
 
 namespace {
@@ -158,7 +156,6 @@ qint64 Journal::append(const std::vector<JournalEntry>& entries)
     if (entries.empty())
         return -1;
     const qsizetype count = qsizetype(entries.size());
-    const int fullRows = int(std::min<qsizetype>(count, RowsPerStatement));
 
     // Another program may hold the file longer than one busy timeout (a long batch of its own); keep trying for a
     // while rather than lose the entry. The write lock is taken at the start, so a retry repeats nothing half-done.
@@ -169,13 +166,11 @@ qint64 Journal::append(const std::vector<JournalEntry>& entries)
             WriteTransaction write(*m_db);
             std::vector<QByteArray> stamps;
             qsizetype at = 0;
-            if (fullRows == RowsPerStatement) {
-                if (!m_insertGroup)
-                    m_insertGroup = std::make_shared<Statement>(*m_db, insertSql(RowsPerStatement));
-                for (; count - at >= fullRows; at += fullRows) {
-                    bindEntries(*m_insertGroup, entries.data() + at, fullRows, stamps);
-                    m_insertGroup->run();
-                }
+            if (count >= RowsPerStatement && !m_insertGroup)
+                m_insertGroup = std::make_shared<Statement>(*m_db, insertSql(RowsPerStatement));
+            for (; count - at >= RowsPerStatement; at += RowsPerStatement) {
+                bindEntries(*m_insertGroup, entries.data() + at, RowsPerStatement, stamps);
+                m_insertGroup->run();
             }
             if (at < count && !m_insertOne)
                 m_insertOne = std::make_shared<Statement>(*m_db, insertSql(1));

@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <array>
 #include <future>
-#include <iterator>
 #include <limits>
 #include <map>
 #include <memory>
@@ -453,30 +452,24 @@ void readCodes(Database& db, const QString& table, ReferenceData& data)
     // every number): through the (Kod, Class) index every record costs a search of the table, and a large
     // encrypted file, whose pages do not all stay in the page cache, is decrypted again and again.
     Statement codes(db, QStringLiteral("SELECT Kod, Class, Main, Memo FROM %1 ORDER BY rowid").arg(table));
-    std::vector<bool> blankKod;
-    const size_t first = data.codes.size();
-    while (codes.step()) {
-        blankKod.push_back(codes.isNull(0));
-        data.codes.push_back({codes.integer(0), classMask(codes, 1), codes.text(2), codes.text(3)});
-    }
-    std::vector<size_t> order(data.codes.size() - first);
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        const ReferenceSet::CodeRow& x = data.codes[first + a];
-        const ReferenceSet::CodeRow& y = data.codes[first + b];
-        if (blankKod[a] != blankKod[b])
-            return bool(blankKod[a]);
-        if (x.kod != y.kod)
-            return x.kod < y.kod;
-        return x.mask < y.mask; // std::nullopt is less than any value
+    struct Stored
+    {
+        bool blankKod;
+        ReferenceSet::CodeRow row;
+    };
+    std::vector<Stored> stored;
+    while (codes.step())
+        stored.push_back({codes.isNull(0), {codes.integer(0), classMask(codes, 1), codes.text(2), codes.text(3)}});
+    std::stable_sort(stored.begin(), stored.end(), [](const Stored& x, const Stored& y) {
+        if (x.blankKod != y.blankKod)
+            return x.blankKod;
+        if (x.row.kod != y.row.kod)
+            return x.row.kod < y.row.kod;
+        return x.row.mask < y.row.mask; // std::nullopt is less than any value
     });
-    std::vector<ReferenceSet::CodeRow> sorted;
-    sorted.reserve(order.size());
-    for (const size_t i : order)
-        sorted.push_back(std::move(data.codes[first + i]));
-    data.codes.resize(first);
-    std::move(sorted.begin(), sorted.end(), std::back_inserter(data.codes));
+    data.codes.reserve(data.codes.size() + stored.size());
+    for (Stored& code : stored)
+        data.codes.push_back(std::move(code.row));
 }
 
 } // namespace

@@ -316,7 +316,7 @@ void Rekey::run(const QString& dir, const std::optional<QString>& oldPassword,
             auto locked = std::make_unique<LockedOriginal>(TableFiles::openTable(dir, number, oldPassword));
             Database db = TableFiles::openTable(dir, number, oldPassword);
             Statement attach(db, QStringLiteral("ATTACH DATABASE ? AS rekeyed KEY ?"));
-            attach.bind(1, copy).bind(2, QString::fromUtf8(newCipherKey)).run();
+            attach.bind(1, copy).bindStaticText(2, newCipherKey).run();
             Statement exportAll(db, QStringLiteral("SELECT sqlcipher_export('rekeyed')"));
             while (exportAll.step()) {
             }

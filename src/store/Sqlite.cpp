@@ -231,9 +231,12 @@ QByteArray cipherKeyFor(const QString& path, const QString& password)
 {
     if (password.isEmpty())
         return {};
-    const QByteArray bytes = password.toUtf8();
+    QByteArray bytes = password.toUtf8();
     const QByteArray raw = rawKeyText(path, bytes);
-    return raw.isEmpty() ? bytes : raw;
+    if (raw.isEmpty())
+        return bytes;
+    bytes.fill('\0');
+    return raw;
 }
 
 QByteArray newSetCipherKey(const QString& password)

@@ -16,8 +16,6 @@ struct sqlite3_stmt;
 
 namespace karolix {
 
-// A thin RAII layer over SQLCipher. Every failure becomes a StoreError that names the table file, so no caller
-// has to translate result codes. Text from users, files or settings only ever reaches SQL through bind().
 // What a table file is keyed with for `password`: the raw key derived here from the file's salt when the library's
 // cipher is the one assumed (each password and salt derived once per process), else the password itself. Empty
 // for an empty password.
@@ -26,6 +24,8 @@ QByteArray cipherKeyFor(const QString& path, const QString& password);
 // password itself when the cipher is not the one assumed, so that the library draws a salt per file.
 QByteArray newSetCipherKey(const QString& password);
 
+// A thin RAII layer over SQLCipher. Every failure becomes a StoreError that names the table file, so no caller
+// has to translate result codes. Text from users, files or settings only ever reaches SQL through bind().
 class Database
 {
 public:

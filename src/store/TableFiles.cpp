@@ -160,7 +160,8 @@ ReferenceConnection TableFiles::openReference(const QString& dir, const std::opt
         attach.bind(1, filePath(dir, n));
         // Keyed as the main file is, with the key derived here: an attached file's password is otherwise derived
         // by the library, several times slower.
-        attach.bind(2, QString::fromUtf8(cipherKeyFor(filePath(dir, n), password.value_or(QString()))));
+        const QByteArray cipherKey = cipherKeyFor(filePath(dir, n), password.value_or(QString()));
+        attach.bindStaticText(2, cipherKey);
         try {
             attach.run();
             verify(*db, t, ReferenceConnection::schemaName(n));
