@@ -1,20 +1,64 @@
 #include "engine/CompiledRecords.h"
 
+#include <future>
+
 namespace karolix {
 
 QString CompiledRecords::intern(QStringView text)
 {
-    const QString key = text.toString();
-    auto found = m_texts.constFind(key);
-    if (found == m_texts.constEnd())
-        found = m_texts.insert(key, key);
+    auto found = m_texts.constFind(text);
+    if (found == m_texts.constEnd()) {
+        // The key views the stored string, whose characters stay where they are while the table holds it.
+        const QString stored = text.toString();
+        found = m_texts.insert(QStringView(stored), stored);
+    }
     return found.value();
 }
 
 void CompiledRecords::finish()
 {
     m_texts.clear();
-    m_statements.shrink_to_fit();
+    // addAll reserves by line breaks, a close bound: only a set compiled record by record wastes much.
+    if (m_statements.capacity() > m_statements.size() + m_statements.size() / 4)
+        m_statements.shrink_to_fit();
+}
+
+std::vector<CompiledRecords::Range> CompiledRecords::addAll(const std::vector<QStringView>& memos)
+{
+    // Below this, a thread costs more than it saves.
+    constexpr size_t parallelFrom = 4096;
+    const size_t half = memos.size() >= parallelFrom ? memos.size() / 2 : memos.size();
+    auto lines = [&memos](size_t from, size_t to) {
+        size_t count = 0;
+        for (size_t i = from; i < to; ++i)
+            count += size_t(memos[i].count(u'\n')) + 1;
+        return count;
+    };
+    const size_t firstLines = lines(0, half);
+    const size_t secondLines = lines(half, memos.size());
+    m_statements.reserve(m_statements.size() + firstLines + secondLines);
+
+    std::vector<Range> ranges(memos.size());
+    CompiledRecords second;
+    auto compile = [&memos, &ranges](CompiledRecords& into, size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i)
+            ranges[i] = into.add(memos[i]);
+    };
+    std::future<void> secondDone;
+    if (half < memos.size()) {
+        second.m_statements.reserve(secondLines);
+        secondDone = std::async(std::launch::async, [&] { compile(second, half, memos.size()); });
+    }
+    compile(*this, 0, half);
+    if (secondDone.valid()) {
+        secondDone.get();
+        const int offset = int(m_statements.size());
+        m_statements.insert(m_statements.end(), std::make_move_iterator(second.m_statements.begin()),
+                            std::make_move_iterator(second.m_statements.end()));
+        for (size_t i = half; i < memos.size(); ++i)
+            ranges[i].first += offset;
+    }
+    return ranges;
 }
 
 CompiledRecords::Range CompiledRecords::add(QStringView memo)

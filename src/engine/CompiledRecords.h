@@ -23,6 +23,9 @@ public:
     };
 
     Range add(QStringView memo);
+    // The records of a whole reference set, in the order given, their ranges in that order. A large set is
+    // compiled in two halves side by side: it is most of what a batch waits for before its first lookup.
+    std::vector<Range> addAll(const std::vector<QStringView>& memos);
     void apply(Range range, const SerialProbe& serial, ResultRecord& result) const;
     // Drops what is only needed while adding.
     void finish();
@@ -57,7 +60,8 @@ private:
     QString intern(QStringView text);
 
     std::vector<Statement> m_statements;
-    QHash<QString, QString> m_texts;
+    // Keyed by a view of the text it holds, so that looking a text up makes no string.
+    QHash<QStringView, QString> m_texts;
 };
 
 } // namespace karolix

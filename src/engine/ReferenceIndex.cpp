@@ -113,6 +113,7 @@ ReferenceIndex ReferenceIndex::build(const ReferenceSet& reference)
 
     // Flat copies, manufacturer by manufacturer; a code group shared by two classes is laid out once.
     std::vector<int> groupStart(groups.size(), -1);
+    std::vector<QStringView> memos;
     index.m_manufacturers.reserve(manufacturers.size());
     for (const ReferenceSet::Manufacturer& maker : manufacturers) {
         index.m_manufacturers.push_back(Manufacturer{int(index.m_classes.size()), int(maker.classes.size())});
@@ -123,7 +124,7 @@ ReferenceIndex ReferenceIndex::build(const ReferenceSet& reference)
                 for (const ReferenceSet::Code& code : group) {
                     Code flat;
                     flat.main = &code.main;
-                    flat.record = index.m_records.add(code.memo);
+                    memos.push_back(code.memo);
                     flat.length = qint16(std::min<qsizetype>(code.main.size(), maxKeyLength + 1));
                     flat.wildcards = quint8(std::min(wildcardCount(code.main), 3));
                     flat.checkDigit = code.main == checkDigitCode;
@@ -137,6 +138,9 @@ ReferenceIndex ReferenceIndex::build(const ReferenceSet& reference)
                 Class{cls.mask.value_or(0), !cls.mask.has_value(), groupStart[cls.codeGroup], int(group.size())});
         }
     }
+    const std::vector<CompiledRecords::Range> records = index.m_records.addAll(memos);
+    for (size_t i = 0; i < records.size(); ++i)
+        index.m_codes[i].record = records[i];
     index.m_records.finish();
 
     const int count = int(manufacturers.size());

@@ -143,6 +143,36 @@ INSTANTIATE_TEST_SUITE_P(
                    [](ResultRecord& r) { r.Year = "1992"; }}),
     [](const ::testing::TestParamInfo<RecordCase>& info) { return std::string(info.param.name); });
 
+// A set large enough to be compiled in two halves side by side: every record, in either half and across the seam,
+// must apply as its text does, with texts shared between records and empty records in between.
+TEST(CompiledRecordsTest, aLargeSetCompiledInHalvesAppliesEveryRecordAsItsText)
+{
+    std::vector<QString> texts;
+    for (int i = 0; i < 10001; ++i) {
+        QString memo;
+        if (i % 7 != 0) {
+            memo = QStringLiteral("NNation %1\r\nMModel %2\n").arg(i % 37).arg(i);
+            if (i % 3 == 0)
+                memo += QStringLiteral("KM000000 %1 year %2\n").arg(i % 1000, 6, 10, QLatin1Char('0')).arg(i % 11);
+            memo += QStringLiteral("%1%2\nCcomment %3\n\nY%4").arg(i % 10).arg(i).arg(i % 5).arg(1980 + i % 40);
+        }
+        texts.push_back(memo);
+    }
+    const std::vector<QStringView> memos(texts.begin(), texts.end());
+    CompiledRecords records;
+    const std::vector<CompiledRecords::Range> ranges = records.addAll(memos);
+    records.finish();
+    ASSERT_EQ(ranges.size(), memos.size());
+    const QString serialChars = QStringLiteral("M000500");
+    for (size_t i = 0; i < memos.size(); ++i) {
+        ResultRecord fromText;
+        ApplyCodeRecord(texts[i], serialChars, fromText);
+        ResultRecord compiled;
+        records.apply(ranges[i], SerialProbe::of(serialChars), compiled);
+        ASSERT_EQ(compiled, fromText) << "record " << i;
+    }
+}
+
 struct NumberCase
 {
     const char* text;
