@@ -6,124 +6,195 @@
 
 #include <QVarLengthArray>
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstring>
+#include <iterator>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace karolix {
 
 namespace {
 
-template <size_t N> void appendLiteral(Utf8Buffer& out, const char (&text)[N])
+// A writer into room already taken (Utf8Buffer::extend) for the most it may write: literals are copies of a size
+// known when compiling, and nothing is checked per piece. A batch formats a hundred thousand lines of a few dozen
+// pieces each.
+class Cursor
 {
-    out.append(text, qsizetype(N - 1));
-}
+public:
+    explicit Cursor(char* at) : m_at(at) {}
+    char* at() const { return m_at; }
 
-void appendBool(Utf8Buffer& out, bool value)
-{
-    if (value)
-        appendLiteral(out, "true");
-    else
-        appendLiteral(out, "false");
-}
+    template <size_t N> void literal(const char (&text)[N])
+    {
+        std::memcpy(m_at, text, N - 1);
+        m_at += N - 1;
+    }
+    void byte(char c) { *m_at++ = c; }
+    void bytes(const QByteArray& b)
+    {
+        if (!b.isEmpty()) {
+            std::memcpy(m_at, b.constData(), size_t(b.size()));
+            m_at += b.size();
+        }
+    }
+    void boolean(bool value)
+    {
+        if (value)
+            literal("true");
+        else
+            literal("false");
+    }
+    void number(qint64 value) { m_at = std::to_chars(m_at, m_at + kMostNumberBytes, value).ptr; }
+    template <bool Json> void text(const char16_t* from, const char16_t* end);
+    void jsonString(QStringView text)
+    {
+        byte('"');
+        this->text<true>(text.utf16(), text.utf16() + text.size());
+        byte('"');
+    }
+
+    static constexpr qsizetype kMostNumberBytes = 20; // "-9223372036854775808"
+    // What one UTF-16 unit may become at most: a control character's JSON escape, "\u001f".
+    static constexpr qsizetype kMostBytesPerUnit = 6;
+    static qsizetype mostForString(QStringView text) { return 2 + kMostBytesPerUnit * text.size(); }
+
+private:
+    template <bool Json> const char16_t* plainRun(const char16_t* at, const char16_t* end);
+    void escape(char16_t c);
+    void unit(const char16_t*& at, const char16_t* end);
+
+    char* m_at;
+};
 
 // What QString::toUtf8 writes for a surrogate without its other half.
 constexpr char kUnpaired = '?';
 
-void appendUnit(Utf8Buffer& out, const char16_t* at, const char16_t* end, const char16_t*& next)
+void Cursor::unit(const char16_t*& at, const char16_t* end)
 {
-    const char32_t c = *at;
-    next = at + 1;
-    char bytes[4];
-    qsizetype n = 0;
+    const char32_t c = *at++;
     if (c < 0x800) {
-        bytes[0] = char(0xC0 | (c >> 6));
-        bytes[1] = char(0x80 | (c & 0x3F));
-        n = 2;
+        m_at[0] = char(0xC0 | (c >> 6));
+        m_at[1] = char(0x80 | (c & 0x3F));
+        m_at += 2;
     } else if (c >= 0xD800 && c <= 0xDFFF) {
-        if (c <= 0xDBFF && next != end && *next >= 0xDC00 && *next <= 0xDFFF) {
-            const char32_t full = 0x10000 + ((c - 0xD800) << 10) + (char32_t(*next) - 0xDC00);
-            ++next;
-            bytes[0] = char(0xF0 | (full >> 18));
-            bytes[1] = char(0x80 | ((full >> 12) & 0x3F));
-            bytes[2] = char(0x80 | ((full >> 6) & 0x3F));
-            bytes[3] = char(0x80 | (full & 0x3F));
-            n = 4;
+        if (c <= 0xDBFF && at != end && *at >= 0xDC00 && *at <= 0xDFFF) {
+            const char32_t full = 0x10000 + ((c - 0xD800) << 10) + (char32_t(*at) - 0xDC00);
+            ++at;
+            m_at[0] = char(0xF0 | (full >> 18));
+            m_at[1] = char(0x80 | ((full >> 12) & 0x3F));
+            m_at[2] = char(0x80 | ((full >> 6) & 0x3F));
+            m_at[3] = char(0x80 | (full & 0x3F));
+            m_at += 4;
         } else {
-            bytes[0] = kUnpaired;
-            n = 1;
+            *m_at++ = kUnpaired;
         }
     } else {
-        bytes[0] = char(0xE0 | (c >> 12));
-        bytes[1] = char(0x80 | ((c >> 6) & 0x3F));
-        bytes[2] = char(0x80 | (c & 0x3F));
-        n = 3;
+        m_at[0] = char(0xE0 | (c >> 12));
+        m_at[1] = char(0x80 | ((c >> 6) & 0x3F));
+        m_at[2] = char(0x80 | (c & 0x3F));
+        m_at += 3;
     }
-    out.append(bytes, n);
 }
 
-// Appends the run of ASCII characters from `at` that need no escape (for JSON: none of '"', '\\' or a control
-// character) in one go, and returns where it stopped.
-template <bool Json> const char16_t* appendPlainRun(Utf8Buffer& out, const char16_t* at, const char16_t* end)
+template <bool Json> constexpr bool isPlain(char16_t c)
 {
-    const char16_t* stop = at;
-    while (stop != end && *stop < 0x80 && (!Json || (*stop >= 0x20 && *stop != u'"' && *stop != u'\\')))
-        ++stop;
-    if (stop != at) {
-        char* to = out.extend(stop - at);
-        for (const char16_t* c = at; c != stop; ++c)
-            *to++ = char(*c);
-    }
-    return stop;
+    return c < 0x80 && (!Json || (c >= 0x20 && c != u'"' && c != u'\\'));
 }
 
-void appendEscape(Utf8Buffer& out, char16_t c)
+// Copies the run of units from `at` that need no escape (for JSON: none of '"', '\\' or a control character) and
+// no encoding, and returns where it stopped.
+template <bool Json> const char16_t* Cursor::plainRun(const char16_t* at, const char16_t* end)
+{
+#ifdef __SSE2__
+    // Eight units at a time. The room taken holds six bytes for each unit left, so eight bytes may be stored even
+    // when fewer of them are plain: the ones after are written over.
+    while (end - at >= 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        __m128i plain = _mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(short(0xFF80))), _mm_setzero_si128());
+        if constexpr (Json) {
+            const __m128i special = _mm_or_si128(_mm_cmplt_epi16(units, _mm_set1_epi16(0x20)),
+                                                 _mm_or_si128(_mm_cmpeq_epi16(units, _mm_set1_epi16(u'"')),
+                                                              _mm_cmpeq_epi16(units, _mm_set1_epi16(u'\\'))));
+            plain = _mm_andnot_si128(special, plain);
+        }
+        const unsigned mask = unsigned(_mm_movemask_epi8(plain));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(m_at), _mm_packus_epi16(units, units));
+        if (mask != 0xFFFF) {
+            const int run = std::countr_one(mask) / 2;
+            m_at += run;
+            return at + run;
+        }
+        m_at += 8;
+        at += 8;
+    }
+#endif
+    while (at != end && isPlain<Json>(*at))
+        *m_at++ = char(*at++);
+    return at;
+}
+
+void Cursor::escape(char16_t c)
 {
     switch (c) {
     case u'"':
-        appendLiteral(out, "\\\"");
+        literal("\\\"");
         break;
     case u'\\':
-        appendLiteral(out, "\\\\");
+        literal("\\\\");
         break;
     case u'\n':
-        appendLiteral(out, "\\n");
+        literal("\\n");
         break;
     case u'\r':
-        appendLiteral(out, "\\r");
+        literal("\\r");
         break;
     case u'\t':
-        appendLiteral(out, "\\t");
+        literal("\\t");
         break;
     case u'\b':
-        appendLiteral(out, "\\b");
+        literal("\\b");
         break;
     case u'\f':
-        appendLiteral(out, "\\f");
+        literal("\\f");
         break;
     default: {
         static constexpr char hex[] = "0123456789abcdef";
         const char escaped[6] = {'\\', 'u', '0', '0', hex[(c >> 4) & 0xF], hex[c & 0xF]};
-        out.append(escaped, 6);
+        std::memcpy(m_at, escaped, sizeof escaped);
+        m_at += sizeof escaped;
     }
+    }
+}
+
+template <bool Json> void Cursor::text(const char16_t* at, const char16_t* end)
+{
+    while (at != end) {
+        at = plainRun<Json>(at, end);
+        if (at == end)
+            break;
+        if (*at < 0x80) {
+            if constexpr (Json)
+                escape(*at);
+            ++at;
+        } else {
+            unit(at, end);
+        }
     }
 }
 
 template <bool Json> void appendEncoded(Utf8Buffer& out, QStringView text)
 {
-    const char16_t* at = text.utf16();
-    const char16_t* const end = at + text.size();
-    while (at != end) {
-        at = appendPlainRun<Json>(out, at, end);
-        if (at == end)
-            break;
-        if (*at < 0x80) {
-            if constexpr (Json)
-                appendEscape(out, *at);
-            ++at;
-        } else {
-            appendUnit(out, at, end, at);
-        }
-    }
+    Cursor to(out.extend(Cursor::mostForString(text)));
+    if constexpr (Json)
+        to.jsonString(text);
+    else
+        to.text<false>(text.utf16(), text.utf16() + text.size());
+    out.truncate(to.at());
 }
 
 } // namespace
@@ -135,16 +206,14 @@ void appendUtf8(Utf8Buffer& out, QStringView text)
 
 void appendJsonUtf8(Utf8Buffer& out, QStringView text)
 {
-    out.append('"');
     appendEncoded<true>(out, text);
-    out.append('"');
 }
 
 void appendNumber(Utf8Buffer& out, qint64 value)
 {
-    char digits[24];
-    const auto written = std::to_chars(digits, digits + sizeof digits, value);
-    out.append(digits, qsizetype(written.ptr - digits));
+    Cursor to(out.extend(Cursor::kMostNumberBytes));
+    to.number(value);
+    out.truncate(to.at());
 }
 
 ModelYearNames::ModelYearNames(int currentYear)
@@ -184,11 +253,13 @@ IdentifyOutput::IdentifyOutput(const ReferenceSet& reference, bool json, quint16
     for (const auto& m : manufacturers) {
         Utf8Buffer bytes;
         if (json) {
-            appendLiteral(bytes, "{\"kod\": ");
-            appendNumber(bytes, m.kod);
-            appendLiteral(bytes, ", \"firma\": ");
-            appendJsonUtf8(bytes, m.firma);
-            bytes.append('}');
+            Cursor to(bytes.extend(64 + Cursor::mostForString(m.firma)));
+            to.literal("{\"kod\": ");
+            to.number(m.kod);
+            to.literal(", \"firma\": ");
+            to.jsonString(m.firma);
+            to.byte('}');
+            bytes.truncate(to.at());
         } else {
             appendUtf8(bytes, m.firma);
         }
@@ -220,13 +291,23 @@ void IdentifyOutput::append(Utf8Buffer& out, const Cells& cells, const Outcome& 
 namespace {
 
 // The cells joined before they are encoded: a character beyond the BMP typed into the cells stands in two of them,
-// one half each.
-template <bool Json> void appendVin(Utf8Buffer& out, const Cells& cells)
+// one half each. Written through `write`, which takes the units and their count.
+template <typename Write> void withJoinedVin(const Cells& cells, Write&& write)
 {
-    QVarLengthArray<char16_t, 34> vin;
-    for (const QString& cell : cells)
-        vin.append(reinterpret_cast<const char16_t*>(cell.constData()), cell.size());
-    appendEncoded<Json>(out, QStringView(vin.constData(), vin.size()));
+    char16_t joined[2 * 17];
+    qsizetype size = 0;
+    for (const QString& cell : cells) {
+        if (size + cell.size() > qsizetype(std::size(joined))) {
+            QVarLengthArray<char16_t, 64> longer;
+            for (const QString& c : cells)
+                longer.append(reinterpret_cast<const char16_t*>(c.constData()), c.size());
+            write(longer.constData(), longer.size());
+            return;
+        }
+        std::memcpy(joined + size, cell.constData(), size_t(cell.size()) * sizeof(char16_t));
+        size += cell.size();
+    }
+    write(joined, size);
 }
 
 std::array<const QString*, 10> fieldsOf(const ResultRecord& r)
@@ -239,75 +320,103 @@ std::array<const QString*, 10> fieldsOf(const ResultRecord& r)
 void IdentifyOutput::appendJson(Utf8Buffer& out, const Cells& cells, const Outcome& outcome) const
 {
     const ResultRecord& r = outcome.result;
-    appendLiteral(out, "{\"vin\": \"");
-    appendVin<true>(out, cells);
-    appendLiteral(out, "\", \"identified\": ");
-    appendBool(out, outcome.identified);
-    appendLiteral(out, ", \"manufacturer\": ");
-    if (outcome.manufacturer)
-        out.append(m_manufacturers[size_t(*outcome.manufacturer)]);
-    else
-        appendLiteral(out, "null");
-    static constexpr const char* keys[] = {
-        ", \"result\": {\"Nation\": ",
-        ", \"Factory\": ",
-        ", \"Model\": ",
-        ", \"Year\": ",
-        ", \"Plant\": ",
-        ", \"Body\": ",
-        ", \"Engine\": ",
-        ", \"Box\": ",
-        ", \"Number\": ",
-        ", \"Check\": ",
-    };
     const auto fields = fieldsOf(r);
-    for (size_t i = 0; i < fields.size(); ++i) {
-        out.append(keys[i], qsizetype(std::strlen(keys[i])));
-        appendJsonUtf8(out, *fields[i]);
-    }
-    appendLiteral(out, ", \"Comment\": [");
+    const QList<int>& years = m_years.decoded(cells, r.Year);
+    const QByteArray* manufacturer = outcome.manufacturer ? &m_manufacturers[size_t(*outcome.manufacturer)] : nullptr;
+
+    // Room for the most this line can take; what is not written is given back at the end.
+    constexpr qsizetype fixedBytes = 640; // keys, punctuation, true/false/null: under 450
+    qsizetype most = fixedBytes + (manufacturer ? manufacturer->size() : 0)
+                     + qsizetype(years.size()) * (Cursor::kMostNumberBytes + 2) + 10 * Cursor::kMostNumberBytes;
+    for (const QString& cell : cells)
+        most += Cursor::kMostBytesPerUnit * cell.size();
+    for (const QString* field : fields)
+        most += Cursor::mostForString(*field);
+    for (const QString& comment : r.Comment)
+        most += Cursor::mostForString(comment) + 2;
+    char* const room = out.extend(most);
+    Cursor to(room);
+
+    to.literal("{\"vin\": \"");
+    withJoinedVin(cells, [&to](const char16_t* units, qsizetype size) { to.text<true>(units, units + size); });
+    to.literal("\", \"identified\": ");
+    to.boolean(outcome.identified);
+    to.literal(", \"manufacturer\": ");
+    if (manufacturer)
+        to.bytes(*manufacturer);
+    else
+        to.literal("null");
+    to.literal(", \"result\": {\"Nation\": ");
+    to.jsonString(r.Nation);
+    to.literal(", \"Factory\": ");
+    to.jsonString(r.Factory);
+    to.literal(", \"Model\": ");
+    to.jsonString(r.Model);
+    to.literal(", \"Year\": ");
+    to.jsonString(r.Year);
+    to.literal(", \"Plant\": ");
+    to.jsonString(r.Plant);
+    to.literal(", \"Body\": ");
+    to.jsonString(r.Body);
+    to.literal(", \"Engine\": ");
+    to.jsonString(r.Engine);
+    to.literal(", \"Box\": ");
+    to.jsonString(r.Box);
+    to.literal(", \"Number\": ");
+    to.jsonString(r.Number);
+    to.literal(", \"Check\": ");
+    to.jsonString(r.Check);
+    to.literal(", \"Comment\": [");
     for (qsizetype i = 0; i < r.Comment.size(); ++i) {
         if (i)
-            appendLiteral(out, ", ");
-        appendJsonUtf8(out, r.Comment[i]);
+            to.literal(", ");
+        to.jsonString(r.Comment[i]);
     }
-    out.append(']');
-    for (int p = 0; p < 10; ++p) {
-        const char key[] = {',', ' ', '"', 'P', char('0' + p), '"', ':', ' '};
-        out.append(key, qsizetype(sizeof key));
-        if (r.P[size_t(p)])
-            appendNumber(out, *r.P[size_t(p)]);
-        else
-            appendLiteral(out, "null");
+    to.byte(']');
+    if (std::none_of(r.P.begin(), r.P.end(), [](const std::optional<qint32>& p) { return p.has_value(); })) {
+        // Most lookups name no picture.
+        to.literal(", \"P0\": null, \"P1\": null, \"P2\": null, \"P3\": null, \"P4\": null, \"P5\": null, "
+                   "\"P6\": null, \"P7\": null, \"P8\": null, \"P9\": null}");
+    } else {
+        for (int p = 0; p < 10; ++p) {
+            to.literal(", \"P");
+            to.byte(char('0' + p));
+            to.literal("\": ");
+            if (r.P[size_t(p)])
+                to.number(*r.P[size_t(p)]);
+            else
+                to.literal("null");
+        }
+        to.byte('}');
     }
-    out.append('}');
-    const QList<int>& years = m_years.decoded(cells, r.Year);
     if (!years.isEmpty()) {
-        appendLiteral(out, ", \"modelYears\": [");
+        to.literal(", \"modelYears\": [");
         for (qsizetype i = 0; i < years.size(); ++i) {
             if (i)
-                appendLiteral(out, ", ");
-            appendNumber(out, years[i]);
+                to.literal(", ");
+            to.number(years[i]);
         }
-        out.append(']');
+        to.byte(']');
     }
-    appendLiteral(out, ", \"warnings\": {\"mismatch\": ");
-    appendBool(out, outcome.commentRed);
-    appendLiteral(out, ", \"checkDigit\": ");
-    appendBool(out, outcome.checkRed);
-    appendLiteral(out, "}, \"journaled\": ");
-    appendBool(out, outcome.journal);
-    appendLiteral(out, "}\n");
+    to.literal(", \"warnings\": {\"mismatch\": ");
+    to.boolean(outcome.commentRed);
+    to.literal(", \"checkDigit\": ");
+    to.boolean(outcome.checkRed);
+    to.literal("}, \"journaled\": ");
+    to.boolean(outcome.journal);
+    to.literal("}\n");
+    Q_ASSERT(to.at() <= room + most);
+    out.truncate(to.at());
 }
 
 void IdentifyOutput::appendText(Utf8Buffer& out, const Cells& cells, const Outcome& outcome) const
 {
-    appendVin<false>(out, cells);
+    withJoinedVin(cells, [&out](const char16_t* units, qsizetype size) { appendUtf8(out, QStringView(units, size)); });
     if (!outcome.identified) {
         out.append(m_failed);
         return;
     }
-    appendLiteral(out, ": ");
+    out.append(": ", 2);
     out.append(m_manufacturers[size_t(*outcome.manufacturer)]);
     out.append('\n');
     const auto fields = fieldsOf(outcome.result);

@@ -47,6 +47,9 @@ public:
     }
     void append(char byte) { *extend(1) = byte; }
     void append(const QByteArray& bytes) { append(bytes.constData(), bytes.size()); }
+    // Gives back what an extend() took beyond `end`: a writer may take room for the most it could write, write
+    // through a plain pointer, and keep what it wrote.
+    void truncate(const char* end) { m_size = end - m_data.get(); }
 
 private:
     void regrow(qsizetype capacity)
