@@ -373,6 +373,8 @@ int runIdentify(const CliContext& context, const QStringList& args)
     options.sortByName = parsed->sortByName;
     // Asked once: a batch would otherwise ask the clock at every model year it reads.
     options.currentYear = QDate::currentDate().year();
+    // Each outcome is formatted as soon as it is known, long before the set goes.
+    options.borrowTexts = true;
     const IdentifyOutput writer(reference, parsed->json, options.langCode, options.currentYear);
 
     int status = CliExit::Ok;

@@ -124,37 +124,40 @@ CompiledRecords::Range CompiledRecords::add(QStringView memo)
     return range;
 }
 
-void CompiledRecords::apply(Range range, const SerialProbe& serial, ResultRecord& result) const
+void CompiledRecords::apply(Range range, const SerialProbe& serial, ResultRecord& result, bool borrow) const
 {
+    auto text = [borrow](const Statement* statement) {
+        return borrow ? QString::fromRawData(statement->text.constData(), statement->text.size()) : statement->text;
+    };
     const Statement* statement = m_statements.data() + range.first;
     for (const Statement* end = statement + range.count; statement != end; ++statement) {
         switch (statement->kind) {
         case Kind::Nation:
-            result.Nation = statement->text;
+            result.Nation = text(statement);
             break;
         case Kind::Factory:
-            result.Factory = statement->text;
+            result.Factory = text(statement);
             break;
         case Kind::Model:
-            result.Model = statement->text;
+            result.Model = text(statement);
             break;
         case Kind::Plant:
-            result.Plant = statement->text;
+            result.Plant = text(statement);
             break;
         case Kind::Box:
-            result.Box = statement->text;
+            result.Box = text(statement);
             break;
         case Kind::Year:
-            result.Year = statement->text;
+            result.Year = text(statement);
             break;
         case Kind::Body:
-            result.Body = statement->text;
+            result.Body = text(statement);
             break;
         case Kind::Engine:
-            result.Engine = statement->text;
+            result.Engine = text(statement);
             break;
         case Kind::Comment:
-            result.Comment.append(statement->text);
+            result.Comment.append(text(statement));
             break;
         case Kind::SerialRange:
             if (statement->number < 0 || serial.plant < 0 || statement->number != serial.plant)
@@ -163,7 +166,7 @@ void CompiledRecords::apply(Range range, const SerialProbe& serial, ResultRecord
                 break;
             if (statement->demandsSecond && statement->second != serial.second)
                 break;
-            result.Year = statement->text;
+            result.Year = text(statement);
             break;
         case Kind::Picture:
             if (statement->hasNumber)

@@ -26,7 +26,9 @@ public:
     // The records of a whole reference set, in the order given, their ranges in that order. A large set is
     // compiled in two halves side by side: it is most of what a batch waits for before its first lookup.
     std::vector<Range> addAll(const std::vector<QStringView>& memos);
-    void apply(Range range, const SerialProbe& serial, ResultRecord& result) const;
+    // With `borrow`, the result's texts point into these records instead of sharing their strings (see
+    // Options::borrowTexts).
+    void apply(Range range, const SerialProbe& serial, ResultRecord& result, bool borrow = false) const;
     // Drops what is only needed while adding.
     void finish();
 

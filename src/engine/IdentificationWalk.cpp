@@ -196,7 +196,7 @@ void IdentificationWalk::applyRecord(int code)
 {
     if (m_records == Records::Compiled) {
         const ReferenceIndex& index = m_reference.index();
-        index.records().apply(index.codeAt(m_firstCode + code).record, m_serial, m_result);
+        index.records().apply(index.codeAt(m_firstCode + code).record, m_serial, m_result, m_borrowTexts);
     } else {
         ApplyCodeRecord(m_reference.codeGroups()[m_codeGroup][code].memo, m_serialChars, m_result);
     }

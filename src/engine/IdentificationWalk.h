@@ -32,6 +32,8 @@ public:
 
     // The calendar year model years are read against (see DecodeModelYear); 0, the default: the clock's.
     void setCurrentYear(int year) { m_currentYear = year; }
+    // See Options::borrowTexts; only compiled records lend their texts.
+    void setBorrowTexts(bool borrow) { m_borrowTexts = borrow; }
 
     // Empties the result record and clears CheckDigitWanted and the three identifier flags.
     void ClearResult();
@@ -75,6 +77,7 @@ private:
     const Cells& m_cells;
     const quint16 m_langCode;
     const Records m_records;
+    bool m_borrowTexts = false;
 
     QString m_serialChars;
     SerialProbe m_serial;

@@ -66,6 +66,7 @@ Outcome identify(const ReferenceSet& reference, const Cells& cells, const Option
     const ReferenceIndex& index = reference.index();
     IdentificationWalk walk(reference, cells, options.langCode, IdentificationWalk::Records::Compiled);
     walk.setCurrentYear(options.currentYear);
+    walk.setBorrowTexts(options.borrowTexts);
 
     // The candidates of this VIN: a few lists, each in ascending rank, merged as they are walked.
     QVarLengthArray<ReferenceIndex::Span, 8> sources;

@@ -14,6 +14,10 @@ struct Options
     quint16 langCode = LangCode::None;
     bool sortByName = false; // walk the manufacturers by Firma instead of Kod
     int currentYear = 0;     // the calendar year model years are read against; 0: the clock's, asked per lookup
+    // The result's texts from code records point into the reference set rather than share its strings, so that
+    // threads looking up side by side do not contend for their reference counts. Only for a caller that is done
+    // with the outcome before the set goes: such texts do not keep it alive.
+    bool borrowTexts = false;
 };
 
 // Where the walk left the three reference cursors. Indexes: manufacturer into ReferenceSet::manufacturers(),

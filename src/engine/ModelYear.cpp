@@ -64,11 +64,23 @@ bool DecodeModelYear(QStringView matchChars, QString& modelYearText, int current
         modelYearText = QString::fromRawData(reinterpret_cast<const QChar*>(letter->year), 4);
         return true;
     }
-    QString text;
-    for (int year : modelYears(matchChars[0], currentYear)) {
-        if (!text.isEmpty())
-            text += QStringLiteral(" / ");
-        text += QString::number(year);
+    // Two or more years: the same few texts again and again in a batch, made once per thread and calendar year.
+    thread_local struct
+    {
+        int currentYear = 0;
+        std::array<QString, yearLetters.size()> texts;
+    } made;
+    if (made.currentYear != currentYear) {
+        made.texts = {};
+        made.currentYear = currentYear;
+    }
+    QString& text = made.texts[size_t(letter - yearLetters.data())];
+    if (text.isEmpty()) {
+        for (int year : modelYears(matchChars[0], currentYear)) {
+            if (!text.isEmpty())
+                text += QStringLiteral(" / ");
+            text += QString::number(year);
+        }
     }
     modelYearText = text;
     return true;

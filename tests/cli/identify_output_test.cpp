@@ -25,9 +25,8 @@ QByteArray utf8(QStringView text)
 // than one byte must be caught wherever it stands in such a block, and the plain ones around it kept.
 TEST(IdentifyOutputText, EncodesEveryCharacterAtEveryPlaceAsTheDumpsDo)
 {
-    const char16_t specials[] = {u'"',    u'\\',   u'\n',   u'\r',   u'\t',   u'\b',   u'\f',  0x01,   0x1F,
-                                 0x7F,    u'/',    u'é',    u'Ж',    u'€',    0xFFFD,  0xD83D, 0xDE00, 0x0800,
-                                 0x07FF,  0x0080, 0xFFFF, u' '};
+    const char16_t specials[] = {u'"', u'\\', u'\n', u'\r',  u'\t',  u'\b',  u'\f',  0x01,   0x1F,   0x7F,   u'/',
+                                 u'é', u'Ж',  u'€',  0xFFFD, 0xD83D, 0xDE00, 0x0800, 0x07FF, 0x0080, 0xFFFF, u' '};
     for (const char16_t special : specials) {
         for (int length = 1; length <= 33; ++length) {
             for (int at = 0; at < length; ++at) {

@@ -252,6 +252,9 @@ TEST(Equivalence, shippedEngineAgreesWithThePlainWalk)
             const Outcome plain = identifyPlain(reference, cells, options);
             const Outcome shipped = identify(reference, cells, options);
             ASSERT_EQ(shipped, plain) << "seed " << seed << ", VIN " << v;
+            Options borrowing = options;
+            borrowing.borrowTexts = true;
+            ASSERT_EQ(identify(reference, cells, borrowing), plain) << "seed " << seed << ", VIN " << v << " borrowing";
             (plain.identified ? identified : failed)++;
         }
     }

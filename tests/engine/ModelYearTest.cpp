@@ -55,6 +55,24 @@ INSTANTIATE_TEST_SUITE_P(Cycles, ModelYearTest,
                                            // A clock before the table's year still gives the table's year.
                                            YearCase{"A", "2010", 1990}, YearCase{"0", nullptr, 2026}));
 
+// A batch reads many VINs against one calendar year, and the texts of several years are made once for it: asked
+// again, and against other years in turn, each answer is still that year's.
+TEST(ModelYears, severalYearsReadAgainAndAgainstOtherCalendarYears)
+{
+    const std::pair<int, const char*> turns[] = {{2010, "2011 / 1981"},        {2010, "2011 / 1981"},
+                                                 {2040, "2041 / 2011 / 1981"}, {2009, "1981"},
+                                                 {2026, "2011 / 1981"},        {2040, "2041 / 2011 / 1981"}};
+    for (const auto& [currentYear, expected] : turns) {
+        QString text;
+        ASSERT_TRUE(DecodeModelYear(u"B", text, currentYear));
+        EXPECT_EQ(text, QString::fromLatin1(expected)) << currentYear;
+        text += QStringLiteral(" changed by the caller");
+        QString again;
+        ASSERT_TRUE(DecodeModelYear(u"BX", again, currentYear));
+        EXPECT_EQ(again, QString::fromLatin1(expected)) << currentYear;
+    }
+}
+
 TEST(ModelYears, asNumbers)
 {
     EXPECT_EQ(modelYears(u'F', 2026), QList<int>({2015, 1985}));
