@@ -276,19 +276,41 @@ void lookUpPiece(LookupPiece& piece, const ReferenceSet& reference, const Option
     piece.results.reserve(piece.lines.size());
     piece.output.reserve(qsizetype(piece.lines.size()) * 700);
     for (const LookupPiece::Line& line : piece.lines) {
-        QString typed = QString::fromUtf8(piece.bytes.constData() + line.at, line.size);
-        if (!piece.asTyped) {
-            typed = typed.trimmed();
-            if (typed.isEmpty())
-                continue;
+        const char* bytes = piece.bytes.constData() + line.at;
+        qsizetype size = line.size;
+        // Nearly every line is ASCII: it is trimmed and read as the bytes it is, and a string made of it only
+        // for an error message. Its blanks are those QString::trimmed takes off.
+        const bool ascii = !line.cut && std::all_of(bytes, bytes + size, [](char c) { return uchar(c) < 0x80; });
+        QString typed;
+        if (ascii) {
+            auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+            if (!piece.asTyped) {
+                while (size > 0 && blank(bytes[size - 1]))
+                    --size;
+                while (size > 0 && blank(*bytes)) {
+                    ++bytes;
+                    --size;
+                }
+                if (size == 0)
+                    continue;
+            }
+        } else {
+            typed = QString::fromUtf8(bytes, size);
+            if (!piece.asTyped) {
+                typed = typed.trimmed();
+                if (typed.isEmpty())
+                    continue;
+            }
         }
         // A line cut short is too long whatever blanks it ends with.
-        const qint64 length = line.cut ? line.characters : typed.size();
+        const qint64 length = line.cut ? line.characters : ascii ? size : typed.size();
         LookupPiece::Result result;
-        VinKeys::CellText read = VinKeys::readVin(length > kLongestEcho ? QString() : typed);
+        VinKeys::CellText read;
+        if (length <= 17)
+            read = ascii ? VinKeys::readVin(QLatin1StringView(bytes, size)) : VinKeys::readVin(typed);
         if (length > 17 || read.refusedAt != 0) {
             result.refused = true;
-            result.refusal = refusalMessage(typed, length, read);
+            result.refusal = refusalMessage(ascii ? QString::fromLatin1(bytes, size) : typed, length, read);
         } else {
             const Outcome outcome = identify(reference, read.cells, options);
             writer.append(piece.output, read.cells, outcome);

@@ -1,6 +1,7 @@
 #include "engine/VinKeys.h"
 
 #include <array>
+#include <type_traits>
 
 namespace karolix::VinKeys {
 
@@ -62,22 +63,20 @@ const QString& asciiCell(char16_t c)
 }
 
 // Reads text that is all ASCII, as readVin would; false, having read nothing, for any other text.
-bool readAscii(const QString& text, CellText& out)
+template <typename Char> bool readAscii(const Char* const begin, const Char* const end, CellText& out)
 {
-    const char16_t* const begin = reinterpret_cast<const char16_t*>(text.constData());
-    const char16_t* const end = begin + text.size();
-    for (const char16_t* c = begin; c != end; ++c) {
-        if (*c >= 0x80)
+    for (const Char* c = begin; c != end; ++c) {
+        if (std::make_unsigned_t<Char>(*c) >= 0x80)
             return false;
     }
-    for (const char16_t* at = begin; at != end; ++at) {
-        char16_t c = *at;
+    for (const Char* at = begin; at != end; ++at) {
+        char16_t c = char16_t(*at);
         if (c >= u'a' && c <= u'z')
             c = char16_t(c - (u'a' - u'A'));
         const bool control = c < 0x20 || c == 0x7F;
         if (out.refusedAt == 0 && (control || c == u' ' || c == u'I' || c == u'O' || c == u'Q')) {
             out.refusedAt = out.length + 1;
-            out.refusedChar = QChar(*at);
+            out.refusedChar = QChar(char16_t(*at));
         }
         if (out.length < 17)
             out.cells[out.length] = asciiCell(c);
@@ -87,10 +86,19 @@ bool readAscii(const QString& text, CellText& out)
 }
 } // namespace
 
+CellText readVin(QLatin1StringView text)
+{
+    CellText out;
+    if (readAscii(text.data(), text.data() + text.size(), out))
+        return out;
+    return readVin(QString(text));
+}
+
 CellText readVin(const QString& text)
 {
     CellText out;
-    if (readAscii(text, out))
+    const char16_t* const begin = reinterpret_cast<const char16_t*>(text.constData());
+    if (readAscii(begin, begin + text.size(), out))
         return out;
     for (const QChar typed : text) {
         const QChar c = translate(typed);

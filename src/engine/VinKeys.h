@@ -3,6 +3,7 @@
 #include "engine/Cells.h"
 
 #include <QChar>
+#include <QLatin1StringView>
 #include <QString>
 
 namespace karolix {
@@ -30,6 +31,9 @@ struct CellText
 // reported, letters upper-cased.
 // More than 17 characters is the caller's error to report (length tells).
 CellText readVin(const QString& text);
+// The same for text given as Latin-1 bytes, as a line of a VIN list mostly is (all ASCII), without making a string
+// of it.
+CellText readVin(QLatin1StringView text);
 
 } // namespace VinKeys
 } // namespace karolix

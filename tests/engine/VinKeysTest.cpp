@@ -35,7 +35,32 @@ TEST(VinKeys, EveryAsciiCharacterReadsByItsKeyRule)
                 EXPECT_EQ(read.refusedChar, typed);
             }
             EXPECT_EQ(read.cells[size_t(at - 1)], rule.cell);
+            // A line of a VIN list is read from its bytes, to the same effect.
+            const QByteArray bytes = text.toLatin1();
+            const VinKeys::CellText fromBytes = VinKeys::readVin(QLatin1StringView(bytes));
+            EXPECT_EQ(fromBytes.cells, read.cells);
+            EXPECT_EQ(fromBytes.length, read.length);
+            EXPECT_EQ(fromBytes.refusedAt, read.refusedAt);
+            EXPECT_EQ(fromBytes.refusedChar, read.refusedChar);
         }
+    }
+}
+
+// Latin-1 bytes beyond ASCII are read as the characters they stand for, as typed text would be.
+TEST(VinKeys, LatinOneBytesBeyondAsciiReadAsTheirCharacters)
+{
+    for (const char* bytes : {"xt\xe4"
+                              "21070",
+                              "XTA\xa0"
+                              "1",
+                              "\xff", "XTA2107\xd7"}) {
+        SCOPED_TRACE(bytes);
+        const VinKeys::CellText fromBytes = VinKeys::readVin(QLatin1StringView(bytes));
+        const VinKeys::CellText fromText = VinKeys::readVin(QString::fromLatin1(bytes));
+        EXPECT_EQ(fromBytes.cells, fromText.cells);
+        EXPECT_EQ(fromBytes.length, fromText.length);
+        EXPECT_EQ(fromBytes.refusedAt, fromText.refusedAt);
+        EXPECT_EQ(fromBytes.refusedChar, fromText.refusedChar);
     }
 }
 
