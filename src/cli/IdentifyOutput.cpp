@@ -304,8 +304,10 @@ template <typename Write> void withJoinedVin(const Cells& cells, Write&& write)
             write(longer.constData(), longer.size());
             return;
         }
-        std::memcpy(joined + size, cell.constData(), size_t(cell.size()) * sizeof(char16_t));
-        size += cell.size();
+        // Mostly one unit a cell: a loop, not a call per cell.
+        const char16_t* units = reinterpret_cast<const char16_t*>(cell.constData());
+        for (qsizetype i = 0; i < cell.size(); ++i)
+            joined[size++] = units[i];
     }
     write(joined, size);
 }

@@ -42,24 +42,20 @@ bool isRefused(QChar translated)
 }
 
 namespace {
-// One string per ASCII character over constant text: a cell then costs neither an allocation nor a reference
-// count. Batches of a hundred thousand VINs are read on several threads at once, and a shared count would be
-// bounced between their cores at every cell.
-const QString& asciiCell(char16_t c)
+// The ASCII characters, in order, as constant text for the cells to point into.
+constexpr std::array<char16_t, 128> asciiCharacters = [] {
+    std::array<char16_t, 128> all{};
+    for (char16_t i = 0; i < 128; ++i)
+        all[i] = i;
+    return all;
+}();
+
+// A cell over constant text, made as QStringLiteral makes its strings: it costs neither an allocation nor a
+// reference count, nor a call out of line. Batches of a hundred thousand VINs are read on several threads at once,
+// seventeen cells a VIN, and a shared count would be bounced between their cores at every cell.
+QString asciiCell(char16_t c)
 {
-    static const std::array<char16_t, 128> characters = [] {
-        std::array<char16_t, 128> all{};
-        for (char16_t i = 0; i < 128; ++i)
-            all[i] = i;
-        return all;
-    }();
-    static const auto cells = [] {
-        std::array<QString, 128> table;
-        for (size_t i = 0; i < 128; ++i)
-            table[i] = QString::fromRawData(reinterpret_cast<const QChar*>(&characters[i]), 1);
-        return table;
-    }();
-    return cells[c];
+    return QString(QString::DataPointer(nullptr, const_cast<char16_t*>(&asciiCharacters[c]), 1));
 }
 
 // Reads text that is all ASCII, as readVin would; false, having read nothing, for any other text.
