@@ -386,7 +386,8 @@ int runIdentify(const CliContext& context, const QStringList& args)
     }
     Journal journal = journalOpened.get();
     JournalBatch batch(journal);
-    const ReferenceSet reference = ReferenceSet::build(data.manufacturers, data.classes, data.codes);
+    const ReferenceSet reference =
+        ReferenceSet::build(std::move(data.manufacturers), data.classes, std::move(data.codes));
 
     Options options;
     // Without --lang, the language the desktop program would speak in this directory; 1 when Karo.ini cannot be read.

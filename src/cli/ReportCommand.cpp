@@ -127,8 +127,9 @@ int runReport(const CliContext& context, const QStringList& args)
     }
 
     ReferenceConnection connection = TableFiles::openReference(context.dataDir, context.password);
-    const ReferenceData data = ReferenceDump::read(connection);
-    const ReferenceSet reference = ReferenceSet::build(data.manufacturers, data.classes, data.codes);
+    ReferenceData data = ReferenceDump::read(connection);
+    const ReferenceSet reference =
+        ReferenceSet::build(std::move(data.manufacturers), data.classes, std::move(data.codes));
     Options options;
     options.langCode = parsed->lang.value_or(readStoredLanguage(context.dataDir, nullptr).value_or(LangCode::None));
     options.sortByName = parsed->sortByName;

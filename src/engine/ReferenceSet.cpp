@@ -13,7 +13,7 @@ ReferenceSet::ReferenceSet(ReferenceSet&&) noexcept = default;
 ReferenceSet& ReferenceSet::operator=(ReferenceSet&&) noexcept = default;
 
 ReferenceSet ReferenceSet::build(std::vector<std::pair<qint32, QString>> manufacturers,
-                                 const std::vector<ClassRow>& classes, const std::vector<CodeRow>& codes)
+                                 const std::vector<ClassRow>& classes, std::vector<CodeRow> codes)
 {
     ReferenceSet set;
     std::stable_sort(manufacturers.begin(), manufacturers.end(),
@@ -58,10 +58,22 @@ ReferenceSet ReferenceSet::build(std::vector<std::pair<qint32, QString>> manufac
         for (auto it = first; it != last; ++it)
             it->classes.push_back(Class{row->mask, found->second});
     }
-    for (const CodeRow& row : codes) {
-        const auto found = groupOf.find(std::make_pair(row.kod, row.mask));
-        if (found != groupOf.end())
-            set.m_codeGroups[found->second].push_back(Code{row.main, row.memo});
+    // Each group reserved at its size first: the codes are most of a large set.
+    std::vector<int> groupOfCode(codes.size(), -1);
+    std::vector<size_t> groupSize(set.m_codeGroups.size());
+    for (size_t i = 0; i < codes.size(); ++i) {
+        const auto found = groupOf.find(std::make_pair(codes[i].kod, codes[i].mask));
+        if (found != groupOf.end()) {
+            groupOfCode[i] = found->second;
+            ++groupSize[size_t(found->second)];
+        }
+    }
+    for (size_t g = 0; g < groupSize.size(); ++g)
+        set.m_codeGroups[g].reserve(groupSize[g]);
+    for (size_t i = 0; i < codes.size(); ++i) {
+        if (groupOfCode[i] >= 0)
+            set.m_codeGroups[size_t(groupOfCode[i])].push_back(
+                Code{std::move(codes[i].main), std::move(codes[i].memo)});
     }
 
     set.m_byKod.resize(set.m_manufacturers.size());

@@ -55,9 +55,10 @@ public:
     ReferenceSet(const ReferenceSet&) = delete;
     ReferenceSet& operator=(const ReferenceSet&) = delete;
 
-    // manufacturers: (Kod, Firma) in any order (sorted here by Kod); classes and codes in insertion order.
+    // manufacturers: (Kod, Firma) in any order (sorted here by Kod); classes and codes in insertion order. The rows
+    // are taken: a caller done with them moves them in, and a large set's texts are then not copied one by one.
     static ReferenceSet build(std::vector<std::pair<qint32, QString>> manufacturers,
-                              const std::vector<ClassRow>& classes, const std::vector<CodeRow>& codes);
+                              const std::vector<ClassRow>& classes, std::vector<CodeRow> codes);
 
     const std::vector<Manufacturer>& manufacturers() const { return m_manufacturers; }
     const std::vector<std::vector<Code>>& codeGroups() const { return m_codeGroups; }

@@ -204,7 +204,7 @@ void DataModule::Table2BeforeDelete()
 void DataModule::rebuildReferenceSet()
 {
     ReferenceData data = ReferenceDump::read(m_reference);
-    m_referenceSet = ReferenceSet::build(std::move(data.manufacturers), data.classes, data.codes);
+    m_referenceSet = ReferenceSet::build(std::move(data.manufacturers), data.classes, std::move(data.codes));
     m_referenceDirty = false;
 }
 
