@@ -3,7 +3,6 @@
 #include "engine/ReferenceIndex.h"
 
 #include <algorithm>
-#include <map>
 
 namespace karolix {
 
@@ -34,7 +33,14 @@ ReferenceSet ReferenceSet::build(std::vector<std::pair<qint32, QString>> manufac
         return a->mask < b->mask; // std::nullopt is less than any value
     });
 
-    std::map<std::pair<qint32, std::optional<qint32>>, int> groupOf;
+    // The (Kod, Class) pairs with their code groups, in ascending order as the sorted classes give them.
+    using GroupKey = std::pair<qint32, std::optional<qint32>>;
+    std::vector<std::pair<GroupKey, int>> groupOf;
+    auto findGroup = [&groupOf](const GroupKey& key) {
+        const auto found = std::lower_bound(groupOf.begin(), groupOf.end(), key,
+                                            [](const auto& entry, const GroupKey& k) { return entry.first < k; });
+        return found != groupOf.end() && found->first == key ? found->second : -1;
+    };
     auto manufacturerRange = [&set](qint32 kod) {
         return std::equal_range(set.m_manufacturers.begin(), set.m_manufacturers.end(), kod,
                                 [](const auto& a, const auto& b) {
@@ -48,24 +54,23 @@ ReferenceSet ReferenceSet::build(std::vector<std::pair<qint32, QString>> manufac
         auto [first, last] = manufacturerRange(row->kod);
         if (first == last)
             continue;
-        const auto key = std::make_pair(row->kod, row->mask);
-        auto found = groupOf.find(key);
-        if (found == groupOf.end()) {
-            found = groupOf.emplace(key, int(set.m_codeGroups.size())).first;
+        const GroupKey key(row->kod, row->mask);
+        if (groupOf.empty() || groupOf.back().first != key) {
+            groupOf.emplace_back(key, int(set.m_codeGroups.size()));
             set.m_codeGroups.emplace_back();
         }
         // Manufacturer keys are unique in the table; should two rows share one, both see the same classes.
         for (auto it = first; it != last; ++it)
-            it->classes.push_back(Class{row->mask, found->second});
+            it->classes.push_back(Class{row->mask, groupOf.back().second});
     }
     // Each group reserved at its size first: the codes are most of a large set.
     std::vector<int> groupOfCode(codes.size(), -1);
     std::vector<size_t> groupSize(set.m_codeGroups.size());
     for (size_t i = 0; i < codes.size(); ++i) {
-        const auto found = groupOf.find(std::make_pair(codes[i].kod, codes[i].mask));
-        if (found != groupOf.end()) {
-            groupOfCode[i] = found->second;
-            ++groupSize[size_t(found->second)];
+        const int group = findGroup(GroupKey(codes[i].kod, codes[i].mask));
+        if (group >= 0) {
+            groupOfCode[i] = group;
+            ++groupSize[size_t(group)];
         }
     }
     for (size_t g = 0; g < groupSize.size(); ++g)
@@ -80,9 +85,13 @@ ReferenceSet ReferenceSet::build(std::vector<std::pair<qint32, QString>> manufac
     for (int i = 0; i < int(set.m_byKod.size()); ++i)
         set.m_byKod[i] = i;
     set.m_byName = set.m_byKod;
-    std::stable_sort(set.m_byName.begin(), set.m_byName.end(), [&set](int a, int b) {
-        return set.m_manufacturers[a].firma.compare(set.m_manufacturers[b].firma, Qt::CaseInsensitive) < 0;
-    });
+    // Each name folded once, not at every comparison.
+    std::vector<QString> folded;
+    folded.reserve(set.m_manufacturers.size());
+    for (const Manufacturer& m : set.m_manufacturers)
+        folded.push_back(m.firma.toCaseFolded());
+    std::stable_sort(set.m_byName.begin(), set.m_byName.end(),
+                     [&folded](int a, int b) { return folded[size_t(a)] < folded[size_t(b)]; });
 
     set.m_index = std::make_unique<ReferenceIndex>(ReferenceIndex::build(set));
     return set;

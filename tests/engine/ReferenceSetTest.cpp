@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace karolix {
 namespace {
 
@@ -45,6 +47,29 @@ TEST(ReferenceSetBuild, keepsTableOrder)
     EXPECT_EQ(shared[1].main, "34");
     EXPECT_TRUE(reference.codeGroups()[classes[0].codeGroup].empty());
     EXPECT_TRUE(makers[0].classes.empty());
+}
+
+// The walk by name follows Qt's case-insensitive comparison, whatever script the names are in; letters beyond the
+// BMP with a case (Deseret) included.
+TEST(ReferenceSetBuild, nameOrderIsTheCaseInsensitiveOrderInEveryScript)
+{
+    const char* const names[] = {"Škoda",   "skoda",  "ŠKODA",  "Ваз",     "ВАЗ",         "ваз-2107",    "Ёлка",
+                                 "ЁЛКА",    "елка",   "Straße", "STRASSE", "ızmir",       "Izmir",       "İzmir",
+                                 "Ωmega",   "ωmega",  "ΣΊΓΜΑ",  "σίγμα",   "\U00010400x", "\U00010428x", "",
+                                 "  space", "9lives", "_under", "Zed",     "zed",         "émile",       "Emile",
+                                 "EMILE",   "日産",   "ﬁat",    "FIAT"};
+    test::ReferenceBuilder builder;
+    int kod = 100;
+    for (const char* name : names)
+        builder.manufacturer(kod--, QString::fromUtf8(name));
+    const ReferenceSet reference = builder.build();
+    std::vector<int> expected = reference.order(false);
+    std::stable_sort(expected.begin(), expected.end(), [&reference](int a, int b) {
+        return reference.manufacturers()[size_t(a)].firma.compare(reference.manufacturers()[size_t(b)].firma,
+                                                                  Qt::CaseInsensitive)
+               < 0;
+    });
+    EXPECT_EQ(reference.order(true), expected);
 }
 
 TEST(ReferenceSetBuild, nameOrderTiesByKod)
