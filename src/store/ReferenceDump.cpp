@@ -17,10 +17,13 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
+#include <deque>
 #include <future>
 #include <limits>
 #include <map>
 #include <memory>
+#include <mutex>
 
 namespace karolix {
 
@@ -446,6 +449,64 @@ void readClasses(Database& db, const QString& table, ReferenceData& data)
         data.classes.push_back({classes.integer(0), classMask(classes, 1)});
 }
 
+// Blocks of code rows as read, their texts still UTF-8, handed from the thread reading the file to the one turning
+// them into strings.
+class CodeBlocks
+{
+public:
+    struct Row
+    {
+        bool blankKod = false;
+        qint32 kod = 0;
+        std::optional<qint32> mask;
+        qsizetype mainAt = -1; // into the block's bytes; -1: NULL
+        qsizetype mainSize = 0;
+        qsizetype memoAt = -1;
+        qsizetype memoSize = 0;
+    };
+    struct Block
+    {
+        std::vector<Row> rows;
+        QByteArray bytes;
+    };
+    static constexpr size_t RowsPerBlock = 1024;
+
+    void put(std::unique_ptr<Block> block)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_blocks.push_back(std::move(block));
+        }
+        m_ready.notify_one();
+    }
+    // No more blocks: the taker ends once it has taken those already put.
+    void close()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_closed = true;
+        }
+        m_ready.notify_one();
+    }
+    // The next block in order; null once closed and empty.
+    std::unique_ptr<Block> take()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_ready.wait(lock, [this] { return m_closed || !m_blocks.empty(); });
+        if (m_blocks.empty())
+            return nullptr;
+        std::unique_ptr<Block> block = std::move(m_blocks.front());
+        m_blocks.pop_front();
+        return block;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::deque<std::unique_ptr<Block>> m_blocks;
+    bool m_closed = false;
+};
+
 void readCodes(Database& db, const QString& table, ReferenceData& data)
 {
     // Read in the order stored and sorted here as "ORDER BY Kod, Class, rowid" would (a blank Kod or Class before
@@ -457,9 +518,63 @@ void readCodes(Database& db, const QString& table, ReferenceData& data)
         bool blankKod;
         ReferenceSet::CodeRow row;
     };
+    // Turning the texts from UTF-8 into strings is nearly half the work of reading a large codes file: it is done
+    // on a thread of its own, a block behind the reading.
     std::vector<Stored> stored;
-    while (codes.step())
-        stored.push_back({codes.isNull(0), {codes.integer(0), classMask(codes, 1), codes.text(2), codes.text(3)}});
+    CodeBlocks blocks;
+    std::future<void> converted = std::async(std::launch::async, [&blocks, &stored] {
+        auto text = [](const CodeBlocks::Block& block, qsizetype at, qsizetype size) {
+            return at < 0 ? QString() : QString::fromUtf8(block.bytes.constData() + at, size);
+        };
+        while (const std::unique_ptr<CodeBlocks::Block> block = blocks.take()) {
+            for (const CodeBlocks::Row& r : block->rows)
+                stored.push_back(
+                    {r.blankKod,
+                     {r.kod, r.mask, text(*block, r.mainAt, r.mainSize), text(*block, r.memoAt, r.memoSize)}});
+        }
+    });
+    // However reading ends, the converting thread is told, and waited for before what it writes to goes.
+    struct Closer
+    {
+        CodeBlocks& blocks;
+        std::future<void>& converted;
+        ~Closer()
+        {
+            blocks.close();
+            if (converted.valid())
+                converted.wait();
+        }
+    } closer{blocks, converted};
+
+    auto newBlock = [] {
+        auto made = std::make_unique<CodeBlocks::Block>();
+        made->rows.reserve(CodeBlocks::RowsPerBlock);
+        made->bytes.reserve(qsizetype(CodeBlocks::RowsPerBlock) * 96);
+        return made;
+    };
+    std::unique_ptr<CodeBlocks::Block> block = newBlock();
+    auto keep = [&block](QByteArrayView text, qsizetype& at, qsizetype& size) {
+        if (text.isNull())
+            return;
+        at = block->bytes.size();
+        size = text.size();
+        block->bytes.append(text);
+    };
+    while (codes.step()) {
+        CodeBlocks::Row row{codes.isNull(0), codes.integer(0), classMask(codes, 1)};
+        keep(codes.utf8(2), row.mainAt, row.mainSize);
+        keep(codes.utf8(3), row.memoAt, row.memoSize);
+        block->rows.push_back(row);
+        if (block->rows.size() == CodeBlocks::RowsPerBlock) {
+            blocks.put(std::move(block));
+            block = newBlock();
+        }
+    }
+    if (!block->rows.empty())
+        blocks.put(std::move(block));
+    blocks.close();
+    converted.get(); // a failure to allocate there is told here
+
     std::stable_sort(stored.begin(), stored.end(), [](const Stored& x, const Stored& y) {
         if (x.blankKod != y.blankKod)
             return x.blankKod;

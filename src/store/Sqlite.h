@@ -151,6 +151,8 @@ public:
     int integer(int column) const;
     qint64 int64(int column) const;
     QString text(int column) const;
+    // The text as the file holds it, UTF-8, valid until the next step; a null view for NULL.
+    QByteArrayView utf8(int column) const;
     QByteArray blob(int column) const;
     std::optional<qint64> optionalInt(int column) const;
     // Null becomes a null QVariant; integers qint64, text QString, blobs QByteArray.

@@ -312,6 +312,49 @@ TEST_F(ReferenceTransaction, CodesAreReadByKodClassAndTheOrderWritten)
     EXPECT_EQ(eachFile, read);
 }
 
+// The texts of a large codes file are turned into strings block by block beside the reading: every row comes back
+// whole and in its place, across the blocks, NULL texts as null strings and others as written.
+TEST_F(ReferenceTransaction, ALargeCodesFileIsReadWholeAcrossItsBlocks)
+{
+    ReferenceData written;
+    for (qint32 kod = 1; kod <= 700; ++kod) {
+        written.manufacturers.emplace_back(kod, QStringLiteral("Maker %1").arg(kod));
+        written.classes.push_back({kod, 7});
+    }
+    // Written in descending Kod, so that reading must sort; texts of every length, Cyrillic and beyond the BMP.
+    for (int i = 0; i < 3100; ++i) {
+        const qint32 kod = 700 - i % 700;
+        const QString memo =
+            i % 5 == 0 ? QString() : QStringLiteral("NРоссия %1\nC😀%2").arg(i).arg(QString(i % 300, u'x'));
+        written.codes.push_back(
+            {kod, i % 3 ? std::optional<qint32>(7) : std::nullopt, QStringLiteral("C%1").arg(i), memo});
+    }
+    {
+        ReferenceConnection ref = TableFiles::openReference(m_db.path(), std::nullopt);
+        ReferenceDump::replace(ref, written);
+        Statement(ref.database(),
+                  QStringLiteral("INSERT INTO codes.codes (Kod, Class, Main, Memo) VALUES (1, 7, NULL, NULL)"))
+            .run();
+    }
+    std::vector<ReferenceSet::CodeRow> expected = written.codes;
+    expected.push_back({1, 7, QString(), QString()});
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const auto& x, const auto& y) { return x.kod != y.kod ? x.kod < y.kod : x.mask < y.mask; });
+    ReferenceConnection ref = TableFiles::openReference(m_db.path(), std::nullopt);
+    for (const ReferenceData& read :
+         {ReferenceDump::read(ref), ReferenceDump::readEachFile(m_db.path(), std::nullopt)}) {
+        ASSERT_EQ(read.codes.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(read.codes[i].kod, expected[i].kod);
+            EXPECT_EQ(read.codes[i].mask, expected[i].mask);
+            EXPECT_EQ(read.codes[i].main, expected[i].main);
+            EXPECT_EQ(read.codes[i].memo, expected[i].memo);
+            EXPECT_EQ(read.codes[i].main.isNull(), expected[i].main.isNull());
+        }
+    }
+}
+
 TEST_F(ReferenceTransaction, AReplaceThatMeetsAFullDiskKeepsNothingAndNamesTheDirectory)
 {
     ReferenceConnection ref = TableFiles::openReference(m_db.path(), std::nullopt);
