@@ -57,6 +57,19 @@ public:
         this->text<true>(text.utf16(), text.utf16() + text.size());
         byte('"');
     }
+    // A JSON array of the items, each written by `item`.
+    template <typename Items, typename Write> void array(const Items& items, Write&& item)
+    {
+        byte('[');
+        bool first = true;
+        for (const auto& each : items) {
+            if (!first)
+                literal(", ");
+            first = false;
+            item(each);
+        }
+        byte(']');
+    }
 
     static constexpr qsizetype kMostNumberBytes = 20; // "-9223372036854775808"
     // What one UTF-16 unit may become at most: a control character's JSON escape, "\u001f".
@@ -368,13 +381,8 @@ void IdentifyOutput::appendJson(Utf8Buffer& out, const Cells& cells, const Outco
     to.jsonString(r.Number);
     to.literal(", \"Check\": ");
     to.jsonString(r.Check);
-    to.literal(", \"Comment\": [");
-    for (qsizetype i = 0; i < r.Comment.size(); ++i) {
-        if (i)
-            to.literal(", ");
-        to.jsonString(r.Comment[i]);
-    }
-    to.byte(']');
+    to.literal(", \"Comment\": ");
+    to.array(r.Comment, [&to](const QString& comment) { to.jsonString(comment); });
     if (std::none_of(r.P.begin(), r.P.end(), [](const std::optional<qint32>& p) { return p.has_value(); })) {
         // Most lookups name no picture.
         to.literal(", \"P0\": null, \"P1\": null, \"P2\": null, \"P3\": null, \"P4\": null, \"P5\": null, "
@@ -392,13 +400,8 @@ void IdentifyOutput::appendJson(Utf8Buffer& out, const Cells& cells, const Outco
         to.byte('}');
     }
     if (!years.isEmpty()) {
-        to.literal(", \"modelYears\": [");
-        for (qsizetype i = 0; i < years.size(); ++i) {
-            if (i)
-                to.literal(", ");
-            to.number(years[i]);
-        }
-        to.byte(']');
+        to.literal(", \"modelYears\": ");
+        to.array(years, [&to](int year) { to.number(year); });
     }
     to.literal(", \"warnings\": {\"mismatch\": ");
     to.boolean(outcome.commentRed);
