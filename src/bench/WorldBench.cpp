@@ -22,7 +22,8 @@ constexpr int Rounds = 3;
 
 } // namespace
 
-bool runWorldBench(const QString& cli, const QString& worldDir, const std::vector<Cells>& vins, QString& error)
+bool runWorldBench(const QString& cli, bool withCli, const QString& worldDir, const std::vector<Cells>& vins,
+                   QString& error)
 {
     ReferenceData data;
     try {
@@ -50,6 +51,8 @@ bool runWorldBench(const QString& cli, const QString& worldDir, const std::vecto
     std::printf("world    %9.0f VINs/s wall; %9.0f VINs/s CPU (%zu VINs, identified %d, best of %d; aim: at least "
                 "1,000,000 VINs/s)\n",
                 count / best.wall, count / best.cpu, vins.size(), identified, Rounds);
+    if (!withCli)
+        return true;
 
     // What a new installation waits for: init imports the world set by default.
     QTemporaryDir work;

@@ -6,7 +6,7 @@
 // DATA_DIR holds the WMI fact tables (default: the project's data/wmi). With --dump the synthetic
 // reference set is written to OUT_DIR/reference.json (the reference dump) and the VINs to OUT_DIR/vins.txt, one a
 // line, so that `karolix-cli identify --json - < OUT_DIR/vins.txt` can be timed end to end on an imported copy.
-// --no-cli leaves out that end-to-end run of karolix-cli.
+// --no-cli leaves out every run of karolix-cli: that end-to-end run, and init and the batch on the world set.
 //
 // The picture case (left out with --no-pictures) stores nine 4000 x 3000 JPEGs of about 3 MB in the nine picture
 // tables of a temporary database and times a search that changes all nine picture keys until the nine frames
@@ -17,8 +17,8 @@
 // The journal case (left out with --no-journal) opens the journal grid on a million entries, shows its last row
 // and clears the journal, in a process of its own.
 //
-// The world case (left out with --no-world) times the engine on the same VINs against the bundled world set,
-// `karolix-cli init` importing it, and the batch end to end on it.
+// The world case (left out with --no-world) times the engine on the same VINs against the bundled world set and,
+// unless --no-cli, `karolix-cli init` importing it and the batch end to end on it.
 
 #include "bench/BatchBench.h"
 #include "bench/JournalBench.h"
@@ -205,7 +205,7 @@ int main(int argc, char** argv)
     }
 
     if (world) {
-        if (!runWorldBench(cli, QStringLiteral(KAROLIX_SOURCE_DIR "/data/world"), batch, error)) {
+        if (!runWorldBench(cli, endToEnd, QStringLiteral(KAROLIX_SOURCE_DIR "/data/world"), batch, error)) {
             std::fprintf(stderr, "karolix-bench: world set: %s\n", qPrintable(error));
             return 1;
         }
