@@ -1,7 +1,6 @@
 #include "cli/IdentifyCommand.h"
 
 #include "cli/IdentifyOutput.h"
-#include "cli/OrderedWorkers.h"
 
 #include "engine/EngineTexts.h"
 #include "engine/Identify.h"
@@ -10,6 +9,7 @@
 #include "store/IniFile.h"
 #include "store/Journal.h"
 #include "store/JsonText.h"
+#include "store/OrderedWorkers.h"
 #include "store/ReferenceDump.h"
 #include "store/StoreError.h"
 

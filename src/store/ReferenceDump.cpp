@@ -1,6 +1,7 @@
 #include "store/ReferenceDump.h"
 
 #include "store/JsonText.h"
+#include "store/OrderedWorkers.h"
 #include "store/ReferenceConnection.h"
 #include "store/StoreError.h"
 #include "store/TableFiles.h"
@@ -17,13 +18,11 @@
 
 #include <algorithm>
 #include <array>
-#include <condition_variable>
-#include <deque>
 #include <future>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <memory>
-#include <mutex>
 
 namespace karolix {
 
@@ -449,64 +448,6 @@ void readClasses(Database& db, const QString& table, ReferenceData& data)
         data.classes.push_back({classes.integer(0), classMask(classes, 1)});
 }
 
-// Blocks of code rows as read, their texts still UTF-8, handed from the thread reading the file to the one turning
-// them into strings.
-class CodeBlocks
-{
-public:
-    struct Row
-    {
-        bool blankKod = false;
-        qint32 kod = 0;
-        std::optional<qint32> mask;
-        qsizetype mainAt = -1; // into the block's bytes; -1: NULL
-        qsizetype mainSize = 0;
-        qsizetype memoAt = -1;
-        qsizetype memoSize = 0;
-    };
-    struct Block
-    {
-        std::vector<Row> rows;
-        QByteArray bytes;
-    };
-    static constexpr size_t RowsPerBlock = 1024;
-
-    void put(std::unique_ptr<Block> block)
-    {
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_blocks.push_back(std::move(block));
-        }
-        m_ready.notify_one();
-    }
-    // No more blocks: the taker ends once it has taken those already put.
-    void close()
-    {
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_closed = true;
-        }
-        m_ready.notify_one();
-    }
-    // The next block in order; null once closed and empty.
-    std::unique_ptr<Block> take()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_ready.wait(lock, [this] { return m_closed || !m_blocks.empty(); });
-        if (m_blocks.empty())
-            return nullptr;
-        std::unique_ptr<Block> block = std::move(m_blocks.front());
-        m_blocks.pop_front();
-        return block;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_ready;
-    std::deque<std::unique_ptr<Block>> m_blocks;
-    bool m_closed = false;
-};
-
 void readCodes(Database& db, const QString& table, ReferenceData& data)
 {
     // Read in the order stored and sorted here as "ORDER BY Kod, Class, rowid" would (a blank Kod or Class before
@@ -518,41 +459,52 @@ void readCodes(Database& db, const QString& table, ReferenceData& data)
         bool blankKod;
         ReferenceSet::CodeRow row;
     };
-    // Turning the texts from UTF-8 into strings is nearly half the work of reading a large codes file: it is done
-    // on a thread of its own, a block behind the reading.
-    std::vector<Stored> stored;
-    CodeBlocks blocks;
-    std::future<void> converted = std::async(std::launch::async, [&blocks, &stored] {
-        auto text = [](const CodeBlocks::Block& block, qsizetype at, qsizetype size) {
+    // Rows as read, their texts still UTF-8 in one buffer. Turning them into strings is nearly half the work of
+    // reading a large codes file: it is done on a thread of its own, a block behind the reading.
+    struct Block
+    {
+        struct Row
+        {
+            bool blankKod = false;
+            qint32 kod = 0;
+            std::optional<qint32> mask;
+            qsizetype mainAt = -1; // into `bytes`; -1: NULL
+            qsizetype mainSize = 0;
+            qsizetype memoAt = -1;
+            qsizetype memoSize = 0;
+        };
+        std::vector<Row> rows;
+        QByteArray bytes;
+        std::vector<Stored> stored;
+    };
+    constexpr size_t rowsPerBlock = 1024;
+    OrderedWorkers<Block> converting(1, 4, [](Block& block) {
+        auto text = [&block](qsizetype at, qsizetype size) {
             return at < 0 ? QString() : QString::fromUtf8(block.bytes.constData() + at, size);
         };
-        while (const std::unique_ptr<CodeBlocks::Block> block = blocks.take()) {
-            for (const CodeBlocks::Row& r : block->rows)
-                stored.push_back(
-                    {r.blankKod,
-                     {r.kod, r.mask, text(*block, r.mainAt, r.mainSize), text(*block, r.memoAt, r.memoSize)}});
-        }
+        block.stored.reserve(block.rows.size());
+        for (const Block::Row& r : block.rows)
+            block.stored.push_back(
+                {r.blankKod, {r.kod, r.mask, text(r.mainAt, r.mainSize), text(r.memoAt, r.memoSize)}});
     });
-    // However reading ends, the converting thread is told, and waited for before what it writes to goes.
-    struct Closer
-    {
-        CodeBlocks& blocks;
-        std::future<void>& converted;
-        ~Closer()
-        {
-            blocks.close();
-            if (converted.valid())
-                converted.wait();
-        }
-    } closer{blocks, converted};
+    std::vector<Stored> stored;
+    auto takeOldest = [&] {
+        std::unique_ptr<Block> done = converting.takeOldest();
+        std::move(done->stored.begin(), done->stored.end(), std::back_inserter(stored));
+    };
+    auto handOn = [&](std::unique_ptr<Block> block) {
+        while (converting.full())
+            takeOldest();
+        converting.give(std::move(block));
+    };
 
     auto newBlock = [] {
-        auto made = std::make_unique<CodeBlocks::Block>();
-        made->rows.reserve(CodeBlocks::RowsPerBlock);
-        made->bytes.reserve(qsizetype(CodeBlocks::RowsPerBlock) * 96);
+        auto made = std::make_unique<Block>();
+        made->rows.reserve(rowsPerBlock);
+        made->bytes.reserve(qsizetype(rowsPerBlock) * 96);
         return made;
     };
-    std::unique_ptr<CodeBlocks::Block> block = newBlock();
+    std::unique_ptr<Block> block = newBlock();
     auto keep = [&block](QByteArrayView text, qsizetype& at, qsizetype& size) {
         if (text.isNull())
             return;
@@ -561,19 +513,19 @@ void readCodes(Database& db, const QString& table, ReferenceData& data)
         block->bytes.append(text);
     };
     while (codes.step()) {
-        CodeBlocks::Row row{codes.isNull(0), codes.integer(0), classMask(codes, 1)};
+        Block::Row row{codes.isNull(0), codes.integer(0), classMask(codes, 1)};
         keep(codes.utf8(2), row.mainAt, row.mainSize);
         keep(codes.utf8(3), row.memoAt, row.memoSize);
         block->rows.push_back(row);
-        if (block->rows.size() == CodeBlocks::RowsPerBlock) {
-            blocks.put(std::move(block));
+        if (block->rows.size() == rowsPerBlock) {
+            handOn(std::move(block));
             block = newBlock();
         }
     }
     if (!block->rows.empty())
-        blocks.put(std::move(block));
-    blocks.close();
-    converted.get(); // a failure to allocate there is told here
+        handOn(std::move(block));
+    while (!converting.empty())
+        takeOldest();
 
     std::stable_sort(stored.begin(), stored.end(), [](const Stored& x, const Stored& y) {
         if (x.blankKod != y.blankKod)

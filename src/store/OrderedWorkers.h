@@ -10,9 +10,10 @@
 
 namespace karolix {
 
-// Pieces of work done by a few threads of their own and handed back in the order they were given, so that the
-// output and the journal of a batch keep the order of its input. At most `inFlight` pieces wait or are being
-// worked on: the giver is held back, and memory stays bounded whatever the length of the input.
+// Pieces of work done by a few threads of their own and handed back in the order they were given, so that what
+// comes of them keeps the order of the input: the output and the journal of a batch, the rows of a codes file. At most
+// `inFlight` pieces wait or are being worked on: the giver is held back, and memory stays bounded whatever the length
+// of the input.
 template <typename Piece> class OrderedWorkers
 {
 public:
