@@ -33,7 +33,8 @@ bool runWorldBench(const QString& cli, bool withCli, const QString& worldDir, co
         return false;
     }
     const ReferenceSet reference = ReferenceSet::build(data.manufacturers, data.classes, data.codes);
-    const Options options{LangCode::Russian, false, QDate::currentDate().year()};
+    Options options{LangCode::Russian, false, QDate::currentDate().year()};
+    options.borrowTexts = true; // as the batch does
 
     bench::Times best;
     int identified = 0;

@@ -28,6 +28,7 @@
 #include "bench/WorldBench.h"
 #include "engine/Identify.h"
 #include "engine/LangCode.h"
+#include "engine/VinKeys.h"
 #include "store/ReferenceDump.h"
 #include "store/StoreError.h"
 
@@ -55,6 +56,17 @@ void report(const char* label, int vins, double seconds, double cpu, const char*
 {
     std::printf("%-8s %9.0f VINs/s  %10.1f ns/VIN  wall; %9.0f VINs/s  %10.1f ns/VIN  CPU  (%d VINs%s)\n", label,
                 vins / seconds, seconds * 1e9 / vins, vins / cpu, cpu * 1e9 / vins, vins, note);
+}
+
+// The cells as the command-line tool reads them from a VIN list and hands them to the engine: cells made as a
+// string each would time the heap rather than the lookup.
+std::vector<Cells> asRead(const std::vector<Cells>& vins)
+{
+    std::vector<Cells> read;
+    read.reserve(vins.size());
+    for (const Cells& cells : vins)
+        read.push_back(VinKeys::readVin(SyntheticReference::vinText(cells)).cells);
+    return read;
 }
 
 bool writeVins(const QString& path, const std::vector<Cells>& vins, QString& error)
@@ -126,7 +138,7 @@ int main(int argc, char** argv)
     const auto buildStart = Clock::now();
     const ReferenceSet reference = ReferenceSet::build(data.manufacturers, data.classes, data.codes);
     const double buildSeconds = secondsSince(buildStart);
-    const std::vector<Cells> vins = synthetic.makeVins(vinCount, 0.9, 1);
+    const std::vector<Cells> vins = asRead(synthetic.makeVins(vinCount, 0.9, 1));
 
     std::printf("reference set: %d manufacturers, %zu classes, %zu codes from %s (built in %.1f ms)\n",
                 synthetic.manufacturerCount(), data.classes.size(), data.codes.size(),
@@ -150,7 +162,9 @@ int main(int argc, char** argv)
     }
 
     // The calendar year asked once: the clock is not what the engine figure should measure.
-    const Options options{LangCode::Russian, false, QDate::currentDate().year()};
+    // Texts are borrowed as the batch borrows them.
+    Options options{LangCode::Russian, false, QDate::currentDate().year()};
+    options.borrowTexts = true;
 
     // The plain walk: far too slow for all VINs, so it is timed on the first ones and the figure extrapolated.
     std::vector<Outcome> plainOutcomes;
