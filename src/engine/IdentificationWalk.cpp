@@ -241,6 +241,15 @@ bool IdentificationWalk::MatchCodes()
     if (count == 0)
         return false;
 
+    if (m_records == Records::Compiled) {
+        const ReferenceIndex& index = m_reference.index();
+        const ReferenceIndex::Class& cls = index.classAt(m_firstClass + m_position.classIndex);
+        const ReferenceIndex::ClassLookup* lookup = index.classLookup(cls);
+        // The lookup answers for MatchChars of every position of the mask, as the walk over every code would.
+        if (lookup && matchChars().size() == lookup->length)
+            return matchCodesByLookup(index, cls, *lookup);
+    }
+
     // Pass 1: plain codes and the special words; then patterns with one '*', then with two.
     // Each pass starts at the first code and ends on the last one when nothing fitted.
     for (m_position.code = 0;; ++m_position.code) {
@@ -259,6 +268,33 @@ bool IdentificationWalk::MatchCodes()
                 break;
         }
     }
+    return false;
+}
+
+bool IdentificationWalk::matchCodesByLookup(const ReferenceIndex& index, const ReferenceIndex::Class& cls,
+                                            const ReferenceIndex::ClassLookup& lookup)
+{
+    // Pass 1 stops at the first code that is MatchChars or "ZHECK", or earlier at a "YEAR" that reads.
+    const int stop = std::min(index.firstEqual(cls, matchChars()), lookup.firstCheckDigit);
+    if (lookup.firstModelYear < stop) {
+        m_position.code = lookup.firstModelYear;
+        if (codeFitsPassOne(m_position.code))
+            return true;
+    }
+    if (stop != ReferenceIndex::noCode) {
+        m_position.code = stop;
+        if (codeFitsPassOne(m_position.code))
+            return true;
+    }
+    for (int wildcards = 1; wildcards <= 2; ++wildcards) {
+        const int first = index.firstPattern(cls, wildcards, matchChars());
+        if (first != ReferenceIndex::noCode) {
+            m_position.code = first;
+            applyRecord(first);
+            return true;
+        }
+    }
+    m_position.code = m_codeCount - 1;
     return false;
 }
 

@@ -3,6 +3,7 @@
 #include "engine/Cells.h"
 #include "engine/CodeRecord.h"
 #include "engine/Identify.h"
+#include "engine/ReferenceIndex.h"
 #include "engine/ReferenceSet.h"
 #include "engine/ResultRecord.h"
 
@@ -72,6 +73,8 @@ private:
     void applyRecord(int code);
     bool codeFitsPassOne(int code);
     bool patternFits(int code, int wildcards) const;
+    bool matchCodesByLookup(const ReferenceIndex& index, const ReferenceIndex::Class& cls,
+                            const ReferenceIndex::ClassLookup& lookup);
 
     const ReferenceSet& m_reference;
     const Cells& m_cells;

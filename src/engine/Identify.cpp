@@ -37,13 +37,23 @@ Outcome completeLookup(IdentificationWalk& walk, bool identified, const Cells& c
     return outcome;
 }
 
-bool hasLongCell(const Cells& cells)
+// How many characters the cells hold: each at most one (some may be empty), each exactly one, or more in some.
+enum class CellShape
 {
+    AtMostOne,
+    ExactlyOne,
+    Longer
+};
+
+CellShape shapeOf(const Cells& cells)
+{
+    bool filled = true;
     for (const QString& cell : cells) {
         if (cell.size() > 1)
-            return true;
+            return CellShape::Longer;
+        filled = filled && !cell.isEmpty();
     }
-    return false;
+    return filled ? CellShape::ExactlyOne : CellShape::AtMostOne;
 }
 
 } // namespace
@@ -60,7 +70,8 @@ Outcome identify(const ReferenceSet& reference, const Cells& cells, const Option
 {
     const std::vector<int>& order = reference.order(options.sortByName);
     // The index keys hold at most one character per position; cells that hold more take the plain walk.
-    if (order.empty() || hasLongCell(cells))
+    const CellShape shape = shapeOf(cells);
+    if (order.empty() || shape == CellShape::Longer)
         return identifyPlain(reference, cells, options);
 
     const ReferenceIndex& index = reference.index();
@@ -71,15 +82,29 @@ Outcome identify(const ReferenceSet& reference, const Cells& cells, const Option
     // The candidates of this VIN: a few lists, each in ascending rank, merged as they are walked.
     QVarLengthArray<ReferenceIndex::Span, 8> sources;
     const auto& masks = index.firstMasks();
-    for (int slot = 0; slot < int(masks.size()); ++slot) {
-        walk.gatherMatchChars(masks[slot]);
+    const auto lookUp = [&](int slot) {
+        walk.gatherMatchChars(masks[size_t(slot)]);
         const ReferenceIndex::Span span = index.lookup(slot, walk.matchChars(), options.sortByName);
         if (span.begin != span.end)
             sources.append(span);
+    };
+    const auto walkAlso = [&](ReferenceIndex::Span always) {
+        if (always.begin != always.end)
+            sources.append(always);
+    };
+    ReferenceIndex::Shortlist shortlist;
+    if (shape == CellShape::ExactlyOne && index.shortlist(cells[0][0], cells[1][0], options.sortByName, shortlist)) {
+        for (const std::span<const int> slotList : shortlist.slotLists) {
+            for (const int slot : slotList)
+                lookUp(slot);
+        }
+        for (const ReferenceIndex::Span always : shortlist.always)
+            walkAlso(always);
+    } else {
+        for (int slot = 0; slot < int(masks.size()); ++slot)
+            lookUp(slot);
+        walkAlso(index.alwaysCandidates(options.sortByName));
     }
-    const ReferenceIndex::Span always = index.alwaysCandidates(options.sortByName);
-    if (always.begin != always.end)
-        sources.append(always);
 
     walk.ClearResult();
     // Candidates in the order in force; every manufacturer in between would give up at its first class.

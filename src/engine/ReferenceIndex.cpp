@@ -4,6 +4,7 @@
 #include "engine/ReferenceSet.h"
 
 #include <algorithm>
+#include <bit>
 #include <string_view>
 
 namespace karolix {
@@ -263,7 +264,224 @@ ReferenceIndex ReferenceIndex::build(const ReferenceSet& reference)
     for (Several& several : index.m_several)
         std::sort(several.ranks[1].begin(), several.ranks[1].end(), byRank);
     std::sort(index.m_always[1].begin(), index.m_always[1].end(), byRank);
+    index.buildShortlists();
+    index.buildClassLookups();
     return index;
+}
+
+quint32 ReferenceIndex::lookupHash(int pass, quint32 shape, const char16_t* text, int length)
+{
+    quint32 hash = 2166136261u ^ (quint32(pass) * 0x9e3779b9u) ^ (shape * 0x85ebca6bu);
+    for (int i = 0; i < length; ++i) {
+        // A '*' position hashes as '*' whatever stands there, so a pattern and the MatchChars it fits meet.
+        hash ^= (shape & (1u << i)) ? u'*' : text[i];
+        hash *= 16777619u;
+    }
+    hash ^= hash >> 15;
+    hash *= 0x2c1b3c6du;
+    hash ^= hash >> 12;
+    return hash;
+}
+
+void ReferenceIndex::buildClassLookups()
+{
+    std::vector<std::pair<std::pair<int, int>, int>> built; // (first code, length) -> lookup, for shared groups
+    for (Class& cls : m_classes) {
+        if (cls.blank || cls.codeCount < manyCodes)
+            continue;
+        const int length = std::popcount(quint32(cls.mask) & 0x1FFFFu);
+        const std::pair<int, int> key{cls.firstCode, length};
+        const auto found = std::find_if(built.begin(), built.end(), [&](const auto& b) { return b.first == key; });
+        if (found != built.end()) {
+            cls.lookup = found->second;
+            continue;
+        }
+        ClassLookupData data;
+        data.answers.length = length;
+        size_t size = 16;
+        while (size < 2 * size_t(cls.codeCount))
+            size *= 2;
+        data.places.resize(size);
+        const auto add = [&](int pass, quint32 shape, int k, const QString& main) {
+            const char16_t* text = reinterpret_cast<const char16_t*>(main.utf16());
+            const quint32 hash = lookupHash(pass, shape, text, length);
+            for (size_t at = hash & (size - 1);; at = (at + 1) & (size - 1)) {
+                ClassLookupData::Place& place = data.places[at];
+                if (place.code < 0) {
+                    place = ClassLookupData::Place{hash, shape, qint32(k), quint8(pass)};
+                    break;
+                }
+                // Codes come in order: an earlier code with the same key is the one a pass finds first.
+                if (place.hash == hash && place.shape == shape && place.pass == pass) {
+                    const QString& earlier = *m_codes[size_t(cls.firstCode + place.code)].main;
+                    if (QStringView(earlier).left(length) == QStringView(main).left(length))
+                        break;
+                }
+            }
+            std::vector<quint32>& shapes = data.shapes[pass];
+            if (std::find(shapes.begin(), shapes.end(), shape) == shapes.end())
+                shapes.push_back(shape);
+        };
+        for (int k = 0; k < cls.codeCount; ++k) {
+            const Code& code = m_codes[size_t(cls.firstCode + k)];
+            const QString& main = *code.main;
+            if (code.checkDigit && data.answers.firstCheckDigit == noCode)
+                data.answers.firstCheckDigit = k;
+            if (code.modelYear && data.answers.firstModelYear == noCode)
+                data.answers.firstModelYear = k;
+            if (main.size() == length)
+                add(0, 0, k, main);
+            if ((code.wildcards == 1 || code.wildcards == 2) && main.size() >= length) {
+                quint32 shape = 0;
+                for (int i = 0; i < length; ++i) {
+                    if (main[i] == u'*')
+                        shape |= 1u << i;
+                }
+                add(code.wildcards, shape, k, main);
+            }
+        }
+        cls.lookup = int(m_classLookups.size());
+        built.push_back({key, cls.lookup});
+        m_classLookups.push_back(std::move(data));
+    }
+}
+
+int ReferenceIndex::firstInPass(const Class& cls, int pass, QStringView matchChars) const
+{
+    const ClassLookupData& data = m_classLookups[size_t(cls.lookup)];
+    const int length = data.answers.length;
+    if (matchChars.size() != length)
+        return noCode;
+    const char16_t* text = reinterpret_cast<const char16_t*>(matchChars.utf16());
+    const size_t mask = data.places.size() - 1;
+    int first = noCode;
+    for (const quint32 shape : data.shapes[pass]) {
+        const quint32 hash = lookupHash(pass, shape, text, length);
+        for (size_t at = hash & mask;; at = (at + 1) & mask) {
+            const ClassLookupData::Place& place = data.places[at];
+            if (place.code < 0)
+                break;
+            if (place.hash != hash || place.shape != shape || place.pass != pass)
+                continue;
+            const QString& main = *m_codes[size_t(cls.firstCode + place.code)].main;
+            bool same = true;
+            for (int i = 0; i < length && same; ++i)
+                same = (shape & (1u << i)) || main[i] == matchChars[i];
+            if (same) {
+                first = std::min(first, int(place.code));
+                break;
+            }
+        }
+    }
+    return first;
+}
+
+int ReferenceIndex::firstEqual(const Class& cls, QStringView matchChars) const
+{
+    return firstInPass(cls, 0, matchChars);
+}
+
+int ReferenceIndex::firstPattern(const Class& cls, int wildcards, QStringView matchChars) const
+{
+    return firstInPass(cls, wildcards, matchChars);
+}
+
+bool ReferenceIndex::shortlist(QChar first, QChar second, bool sortByName, Shortlist& list) const
+{
+    const unsigned a = unsigned(first.unicode()) - lowestFirst;
+    const unsigned b = unsigned(second.unicode()) - lowestFirst;
+    if (a >= unsigned(beginningWidth) || b >= unsigned(beginningWidth) || m_buckets.empty())
+        return false;
+    const Bucket& bucket = m_buckets[a * beginningWidth + b];
+    const int order = sortByName ? 1 : 0;
+    list.slotLists[0] = std::span<const int>(m_bucketSlots.data() + bucket.firstSlot, size_t(bucket.slotCount));
+    list.slotLists[1] = m_everywhereSlots;
+    const Candidate* always = m_bucketAlways[order].data() + bucket.firstAlways;
+    list.always[0] = Span{always, always + bucket.alwaysCount};
+    const Candidates& everywhere = m_everywhereAlways[order];
+    list.always[1] = Span{everywhere.data(), everywhere.data() + everywhere.size()};
+    return true;
+}
+
+void ReferenceIndex::buildShortlists()
+{
+    constexpr int width = beginningWidth;
+    // The buckets a beginning reaches: its own, or the whole row of its first character when it does not
+    // fix the second (a mask without position 2, or a beginning one character long). A first character outside
+    // the buckets' range reaches none: such a VIN never takes the shortlist.
+    const auto reach = [](quint32 mask, const char16_t* key, int length, auto&& add) {
+        const unsigned a = unsigned(key[0]) - lowestFirst;
+        if (a >= unsigned(width))
+            return;
+        if ((mask & 2u) && length >= 2) {
+            const unsigned b = unsigned(key[1]) - lowestFirst;
+            if (b < unsigned(width))
+                add(int(a * width + b));
+            return;
+        }
+        for (int b = 0; b < width; ++b)
+            add(int(a * width) + b);
+    };
+    m_buckets.assign(size_t(width * width), Bucket());
+
+    // Slots. A code can equal the MatchChars of a VIN with every cell filled only when it is as long as its
+    // mask has positions.
+    for (size_t s = 0; s < m_firstMasks.size(); ++s) {
+        if (!(quint32(m_firstMasks[s]) & 1u))
+            m_everywhereSlots.push_back(int(s));
+    }
+    std::vector<std::vector<int>> slotsOf(m_buckets.size());
+    for (const Entry& entry : m_table) {
+        if (entry.slot < 0)
+            continue;
+        const quint32 mask = quint32(m_firstMasks[size_t(entry.slot)]) & 0x1FFFFu;
+        if (!(mask & 1u) || entry.length != std::popcount(mask))
+            continue;
+        reach(mask, entry.key, entry.length, [&](int bucket) { slotsOf[size_t(bucket)].push_back(entry.slot); });
+    }
+    for (size_t bucket = 0; bucket < slotsOf.size(); ++bucket) {
+        std::vector<int>& list = slotsOf[bucket];
+        std::sort(list.begin(), list.end());
+        list.erase(std::unique(list.begin(), list.end()), list.end());
+        m_buckets[bucket].firstSlot = int(m_bucketSlots.size());
+        m_buckets[bucket].slotCount = int(list.size());
+        m_bucketSlots.insert(m_bucketSlots.end(), list.begin(), list.end());
+    }
+
+    // Manufacturers walked whatever the VIN. With every cell filled, MatchChars is as long as the mask has
+    // positions, so mayFit() compares it with the beginnings unless they are longer.
+    std::vector<std::vector<int>> reached(m_beginnings.size());
+    std::vector<bool> everywhere(m_beginnings.size(), false);
+    for (const Candidate& candidate : m_always[0]) {
+        const Beginnings& beginnings = m_beginnings[size_t(candidate.manufacturer)];
+        const quint32 mask = quint32(beginnings.mask) & 0x1FFFFu;
+        if (beginnings.length == 0 || !(mask & 1u) || beginnings.length > std::popcount(mask)) {
+            everywhere[size_t(candidate.manufacturer)] = true;
+            continue;
+        }
+        std::vector<int>& buckets = reached[size_t(candidate.manufacturer)];
+        for (const std::u16string& key : beginnings.keys)
+            reach(mask, key.data(), beginnings.length, [&](int bucket) { buckets.push_back(bucket); });
+        std::sort(buckets.begin(), buckets.end());
+        buckets.erase(std::unique(buckets.begin(), buckets.end()), buckets.end());
+    }
+    for (int order = 0; order < 2; ++order) {
+        std::vector<Candidates> byBucket(m_buckets.size());
+        for (const Candidate& candidate : m_always[order]) {
+            if (everywhere[size_t(candidate.manufacturer)]) {
+                m_everywhereAlways[order].push_back(candidate);
+                continue;
+            }
+            for (int bucket : reached[size_t(candidate.manufacturer)])
+                byBucket[size_t(bucket)].push_back(candidate);
+        }
+        // Both orders list the same manufacturers in each bucket, so one place and count serve both.
+        for (size_t bucket = 0; bucket < byBucket.size(); ++bucket) {
+            m_buckets[bucket].firstAlways = int(m_bucketAlways[order].size());
+            m_buckets[bucket].alwaysCount = int(byBucket[bucket].size());
+            m_bucketAlways[order].insert(m_bucketAlways[order].end(), byBucket[bucket].begin(), byBucket[bucket].end());
+        }
+    }
 }
 
 } // namespace karolix

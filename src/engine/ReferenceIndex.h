@@ -4,6 +4,8 @@
 
 #include <QStringView>
 
+#include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,7 @@ public:
         bool blank = false; // the mask is empty
         int firstCode = 0;  // the class's code group
         int codeCount = 0;
+        int lookup = -1; // into the class lookups, for a class of many codes
     };
     struct Code
     {
@@ -107,6 +110,43 @@ public:
     qint32 beginningMask(int manufacturer) const { return m_beginnings[manufacturer].mask; }
     bool mayFit(int manufacturer, QStringView matchChars) const;
 
+    // Finding the code that fits in a class of many codes without walking them all. With every cell holding one
+    // character, MatchChars is exactly as long as the class's mask has positions, so a code fits by equality
+    // only when its text is MatchChars, and a pattern only when its characters outside its '*' within that length
+    // are MatchChars's: both are found by hashing. Each pass of MatchCodes takes the first code in order that
+    // fits, and so does the lookup: firstEqual() and firstPattern() give that code's index within the class, or
+    // noCode. The special words are where pass one may stop before: the first "ZHECK" always fits, the first
+    // "YEAR" when MatchChars reads as a model year.
+    static constexpr int noCode = std::numeric_limits<int>::max();
+    static constexpr int manyCodes = 32; // classes with fewer codes are walked
+    struct ClassLookup
+    {
+        int length = 0; // MatchChars's, every cell filled
+        int firstCheckDigit = noCode;
+        int firstModelYear = noCode;
+    };
+    const ClassLookup* classLookup(const Class& cls) const
+    {
+        return cls.lookup < 0 ? nullptr : &m_classLookups[size_t(cls.lookup)].answers;
+    }
+    int firstEqual(const Class& cls, QStringView matchChars) const;
+    int firstPattern(const Class& cls, int wildcards, QStringView matchChars) const;
+
+    // The candidate search narrowed by a VIN's first two characters. When all 17 cells hold one character, a slot
+    // whose mask takes position 1 can answer only if one of its codes begins as the VIN does, and a manufacturer
+    // walked whatever the VIN can pass mayFit() only if one of its beginnings does: so most VINs need two or three
+    // lookups instead of one per slot, and look at none of the detailed makes but their own. A shortlist holds
+    // the slots to look up and the manufacturers to walk (by ascending rank), each as two lists: those for the
+    // VIN's beginning and those that any VIN may need.
+    struct Shortlist
+    {
+        std::span<const int> slotLists[2];
+        Span always[2];
+    };
+    // False when the first two characters are outside '0'..'Z'; then every slot and every manufacturer walked
+    // whatever the VIN is to be tried.
+    bool shortlist(QChar first, QChar second, bool sortByName, Shortlist& list) const;
+
 private:
     // One place of the hash table, one cache line long: a lookup touches nothing else when a single manufacturer
     // has the code, which is the rule for identifiers.
@@ -150,6 +190,40 @@ private:
         std::vector<std::u16string> keys; // those beginnings, sorted, each once
     };
     std::vector<Beginnings> m_beginnings; // by manufacturer
+
+    struct ClassLookupData
+    {
+        ClassLookup answers;
+        std::vector<quint32> shapes[3]; // by pass (0: equality): the '*' positions of its codes within length
+        struct Place
+        {
+            quint32 hash = 0;
+            quint32 shape = 0;
+            qint32 code = -1; // within the class; -1: free place
+            quint8 pass = 0;
+        };
+        std::vector<Place> places; // open addressing, a power of two long
+    };
+    static quint32 lookupHash(int pass, quint32 shape, const char16_t* text, int length);
+    int firstInPass(const Class& cls, int pass, QStringView matchChars) const;
+    void buildClassLookups();
+    std::vector<ClassLookupData> m_classLookups;
+
+    static constexpr char16_t lowestFirst = u'0';
+    static constexpr int beginningWidth = u'Z' - u'0' + 1;
+    struct Bucket
+    {
+        int firstSlot = 0; // into m_bucketSlots
+        int slotCount = 0;
+        int firstAlways = 0; // into both lists of m_bucketAlways
+        int alwaysCount = 0;
+    };
+    void buildShortlists();
+    std::vector<Bucket> m_buckets; // beginningWidth * beginningWidth, by the first two characters
+    std::vector<int> m_bucketSlots;
+    Candidates m_bucketAlways[2];
+    std::vector<int> m_everywhereSlots; // slots whose mask does not take position 1
+    Candidates m_everywhereAlways[2];   // walked whatever the VIN's first two characters
 };
 
 } // namespace karolix

@@ -1,6 +1,7 @@
 #include "EngineTestSupport.h"
 
 #include "engine/LangCode.h"
+#include "engine/ReferenceIndex.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,9 @@ namespace {
 class RandomReference
 {
 public:
-    explicit RandomReference(quint32 seed) : m_random(seed) {}
+    // manyCodes: some classes hold dozens of codes, found by lookup rather than walked, and the special words are
+    // rare enough that pass one does not always stop at one of them.
+    explicit RandomReference(quint32 seed, bool manyCodes = false) : m_random(seed), m_manyCodes(manyCodes) {}
 
     ReferenceSet build()
     {
@@ -42,7 +45,7 @@ public:
             }
             for (const auto& mask : masks) {
                 builder.cls(kod, mask);
-                const int codes = pick(0, 4);
+                const int codes = m_manyCodes && pick(0, 1) == 0 ? pick(ReferenceIndex::manyCodes, 90) : pick(0, 4);
                 for (int k = 0; k < codes; ++k) {
                     const QString main = randomCode(mask);
                     m_codes.push_back({kod, mask, main});
@@ -53,12 +56,14 @@ public:
         return builder.build();
     }
 
-    // Mostly VINs made to fit some manufacturer's classes, the rest noise.
+    // Mostly VINs made to fit some manufacturer's classes, the rest noise; half of them with no cell left empty,
+    // which the candidate search narrows by their first two characters.
     Cells randomCells()
     {
         Cells cells;
+        const bool filled = pick(0, 1) == 0;
         for (QString& cell : cells)
-            cell = randomCell();
+            cell = randomCell(!filled);
         if (!m_codes.empty() && pick(0, 3) != 0) {
             const int rounds = pick(1, 4);
             for (int r = 0; r < rounds; ++r) {
@@ -70,7 +75,7 @@ public:
                     if (!(quint32(*seed.mask) & (1u << k)))
                         continue;
                     const QChar c = seed.main[i++];
-                    cells[k] = c == u'*' ? randomCell() : QString(c);
+                    cells[k] = c == u'*' ? randomCell(!filled) : QString(c);
                 }
             }
         }
@@ -94,10 +99,10 @@ private:
 
     int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_random); }
 
-    QString randomCell()
+    QString randomCell(bool mayBeEmpty = true)
     {
         static const char16_t alphabet[] = u"AB1T0a";
-        if (pick(0, 11) == 0)
+        if (pick(0, 11) == 0 && mayBeEmpty)
             return QString();
         return QString(QChar(alphabet[pick(0, 5)]));
     }
@@ -114,7 +119,7 @@ private:
 
     QString randomCode(const std::optional<qint32>& mask)
     {
-        switch (pick(0, 11)) {
+        switch (m_manyCodes ? pick(0, 199) : pick(0, 11)) {
         case 0:
             return QStringLiteral("ZHECK");
         case 1:
@@ -188,6 +193,7 @@ private:
     }
 
     std::mt19937 m_random;
+    bool m_manyCodes = false;
     std::vector<CodeSeed> m_codes;
 };
 
@@ -239,12 +245,12 @@ TEST(Equivalence, SixCharacterIdentifiersAndDetailedMakesAreFoundAsByThePlainWal
     }
 }
 
-TEST(Equivalence, shippedEngineAgreesWithThePlainWalk)
+void expectEngineAgreesWithThePlainWalk(bool manyCodes, quint32 seeds)
 {
     int identified = 0;
     int failed = 0;
-    for (quint32 seed = 1; seed <= 400; ++seed) {
-        RandomReference random(seed);
+    for (quint32 seed = 1; seed <= seeds; ++seed) {
+        RandomReference random(seed, manyCodes);
         const ReferenceSet reference = random.build();
         for (int v = 0; v < 150; ++v) {
             const Cells cells = random.randomCells();
@@ -259,8 +265,20 @@ TEST(Equivalence, shippedEngineAgreesWithThePlainWalk)
         }
     }
     // The generator must exercise both answers, or the comparison proves little.
-    EXPECT_GT(identified, 10000);
-    EXPECT_GT(failed, 10000);
+    EXPECT_GT(identified, int(seeds) * 25);
+    EXPECT_GT(failed, int(seeds) * 25);
+}
+
+TEST(Equivalence, shippedEngineAgreesWithThePlainWalk)
+{
+    expectEngineAgreesWithThePlainWalk(false, 400);
+}
+
+// Classes of many codes are searched by lookup for a VIN that fills their positions: the first code of each pass
+// must be the one the walk finds, among repeated texts, patterns that fit in several ways and special words.
+TEST(Equivalence, classesOfManyCodesAreSearchedAsTheyAreWalked)
+{
+    expectEngineAgreesWithThePlainWalk(true, 200);
 }
 
 } // namespace
