@@ -9,11 +9,6 @@ QChar foldLatin(QChar c)
     return c;
 }
 
-bool isAsciiDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
-
 qint32 sixCharacterNumber(QStringView text, qsizetype from)
 {
     qint32 number = 0;

@@ -41,7 +41,10 @@ template <typename LineFn> void forEachRecordLine(QStringView memo, LineFn&& lin
 
 // Latin a..z become capitals; every other character, Cyrillic look-alikes included, stays as it is.
 QChar foldLatin(QChar c);
-bool isAsciiDigit(QChar c);
+inline bool isAsciiDigit(QChar c)
+{
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
 
 // Six characters from `from` (0-based) as digits of falling weight; a non-digit or a missing character counts 0.
 qint32 sixCharacterNumber(QStringView text, qsizetype from);

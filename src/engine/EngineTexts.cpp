@@ -73,9 +73,14 @@ QString checkVerdictText(quint16 langCode, bool right, QStringView found)
     default:
         if (right)
             return QStringLiteral("Соответствует");
-        QString text = QStringLiteral("Знак ");
-        text.append(found);
-        text += QStringLiteral(" не соответствует");
+        // Made in one allocation: a wrong check digit is common in a batch.
+        static constexpr QStringView before = u"Знак ";
+        static constexpr QStringView after = u" не соответствует";
+        QString text(before.size() + found.size() + after.size(), Qt::Uninitialized);
+        QChar* at = text.data();
+        at = std::copy(before.begin(), before.end(), at);
+        at = std::copy(found.begin(), found.end(), at);
+        std::copy(after.begin(), after.end(), at);
         return text;
     }
 }

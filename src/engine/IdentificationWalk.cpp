@@ -20,9 +20,11 @@ IdentificationWalk::IdentificationWalk(const ReferenceSet& reference, const Cell
         m_serial = SerialProbe::of(m_serialChars);
     } else {
         for (int k = 0; k < 17; ++k) {
-            if (!cells[k].isEmpty()) {
-                m_cellChars[k] = cells[k][0].unicode();
+            const qsizetype size = cells[k].size();
+            if (size != 0) {
+                m_cellChars[k] = cells[k].front().unicode();
                 m_filledCells |= 1u << k;
+                m_longCell = m_longCell || size > 1;
             }
         }
         // The same characters without building a string: an empty cell leaves no character.

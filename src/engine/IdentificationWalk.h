@@ -57,6 +57,12 @@ public:
         return m_longMatch ? QStringView(m_matchLong) : QStringView(m_matchShort, m_matchSize);
     }
 
+    // Compiled: whether a cell holds more than one character, which the compiled walk cannot take; which cells
+    // hold one (bit k-1 for cell k); the character of cell k (1-based), 0 for an empty one.
+    bool hasLongCell() const { return m_longCell; }
+    quint32 filledCells() const { return m_filledCells; }
+    char16_t cellChar(int k) const { return m_cellChars[k - 1]; }
+
     const ResultRecord& result() const { return m_result; }
     ResultRecord takeResult() { return std::move(m_result); }
     const WalkPosition& position() const { return m_position; }
@@ -87,6 +93,7 @@ private:
     // Compiled: the cells as characters, read once (every cell holds at most one character then).
     char16_t m_cellChars[17] = {};
     quint32 m_filledCells = 0; // bit k-1: cell k is not empty
+    bool m_longCell = false;   // a cell holds more than one character: not a walk for compiled records
     // MatchChars: in place while it fits (always, when every cell holds one character), else in m_matchLong.
     void clearMatchChars();
     void appendMatchChars(const QChar* characters, qsizetype count);

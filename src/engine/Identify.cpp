@@ -37,25 +37,6 @@ Outcome completeLookup(IdentificationWalk& walk, bool identified, const Cells& c
     return outcome;
 }
 
-// How many characters the cells hold: each at most one (some may be empty), each exactly one, or more in some.
-enum class CellShape
-{
-    AtMostOne,
-    ExactlyOne,
-    Longer
-};
-
-CellShape shapeOf(const Cells& cells)
-{
-    bool filled = true;
-    for (const QString& cell : cells) {
-        if (cell.size() > 1)
-            return CellShape::Longer;
-        filled = filled && !cell.isEmpty();
-    }
-    return filled ? CellShape::ExactlyOne : CellShape::AtMostOne;
-}
-
 } // namespace
 
 Outcome identifyPlain(const ReferenceSet& reference, const Cells& cells, const Options& options)
@@ -69,13 +50,13 @@ Outcome identifyPlain(const ReferenceSet& reference, const Cells& cells, const O
 Outcome identify(const ReferenceSet& reference, const Cells& cells, const Options& options)
 {
     const std::vector<int>& order = reference.order(options.sortByName);
-    // The index keys hold at most one character per position; cells that hold more take the plain walk.
-    const CellShape shape = shapeOf(cells);
-    if (order.empty() || shape == CellShape::Longer)
+    if (order.empty())
         return identifyPlain(reference, cells, options);
-
     const ReferenceIndex& index = reference.index();
     IdentificationWalk walk(reference, cells, options.langCode, IdentificationWalk::Records::Compiled);
+    // The index keys hold at most one character per position; cells that hold more take the plain walk.
+    if (walk.hasLongCell())
+        return identifyPlain(reference, cells, options);
     walk.setCurrentYear(options.currentYear);
     walk.setBorrowTexts(options.borrowTexts);
 
@@ -93,7 +74,8 @@ Outcome identify(const ReferenceSet& reference, const Cells& cells, const Option
             sources.append(always);
     };
     ReferenceIndex::Shortlist shortlist;
-    if (shape == CellShape::ExactlyOne && index.shortlist(cells[0][0], cells[1][0], options.sortByName, shortlist)) {
+    if (walk.filledCells() == 0x1FFFFu
+        && index.shortlist(QChar(walk.cellChar(1)), QChar(walk.cellChar(2)), options.sortByName, shortlist)) {
         for (const std::span<const int> slotList : shortlist.slotLists) {
             for (const int slot : slotList)
                 lookUp(slot);

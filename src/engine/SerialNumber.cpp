@@ -29,12 +29,21 @@ void writeSerialNumber(const Cells& cells, ResultRecord& result)
             return;
     }
     qsizetype length = 0;
-    for (int k = 12; k <= 17; ++k)
+    bool single = true;
+    for (int k = 12; k <= 17; ++k) {
         length += cells[k - 1].size();
+        single = single && cells[k - 1].size() == 1;
+    }
     QString number(length, Qt::Uninitialized);
     QChar* at = number.data();
-    for (int k = 12; k <= 17; ++k)
-        at = std::copy(cells[k - 1].cbegin(), cells[k - 1].cend(), at);
+    if (single) {
+        // One character a cell, as nearly always: no copy call per cell.
+        for (int k = 12; k <= 17; ++k)
+            *at++ = cells[k - 1].front();
+    } else {
+        for (int k = 12; k <= 17; ++k)
+            at = std::copy(cells[k - 1].cbegin(), cells[k - 1].cend(), at);
+    }
     result.Number = std::move(number);
 }
 
