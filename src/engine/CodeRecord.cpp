@@ -1,5 +1,7 @@
 #include "engine/CodeRecord.h"
 
+#include <algorithm>
+
 namespace karolix {
 
 QChar foldLatin(QChar c)
@@ -12,12 +14,14 @@ QChar foldLatin(QChar c)
 qint32 sixCharacterNumber(QStringView text, qsizetype from)
 {
     qint32 number = 0;
-    for (qsizetype i = from; i < from + 6; ++i) {
-        int digit = 0;
-        if (i < text.size() && isAsciiDigit(text[i]))
-            digit = text[i].unicode() - u'0';
-        number = number * 10 + digit;
+    const qsizetype end = std::min(text.size(), from + 6);
+    for (qsizetype i = from; i < end; ++i) {
+        const char16_t c = text[i].unicode();
+        number = number * 10 + (c >= u'0' && c <= u'9' ? c - u'0' : 0);
     }
+    // Characters beyond the text count as zeros.
+    for (qsizetype i = std::max(end, from); i < from + 6; ++i)
+        number *= 10;
     return number;
 }
 

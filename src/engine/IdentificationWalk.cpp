@@ -19,14 +19,19 @@ IdentificationWalk::IdentificationWalk(const ReferenceSet& reference, const Cell
         m_serialChars = serialChars(cells);
         m_serial = SerialProbe::of(m_serialChars);
     } else {
+        // In locals, so that the loop keeps them in registers rather than in the walk.
+        quint32 filled = 0;
+        bool longCell = false;
         for (int k = 0; k < 17; ++k) {
             const qsizetype size = cells[k].size();
             if (size != 0) {
                 m_cellChars[k] = cells[k].front().unicode();
-                m_filledCells |= 1u << k;
-                m_longCell = m_longCell || size > 1;
+                filled |= 1u << k;
+                longCell = longCell || size > 1;
             }
         }
+        m_filledCells = filled;
+        m_longCell = longCell;
         // The same characters without building a string: an empty cell leaves no character.
         char16_t serial[7];
         int length = 0;

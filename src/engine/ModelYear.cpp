@@ -10,6 +10,11 @@ struct YearLetter
 {
     char16_t character;
     const char16_t* year;
+
+    int value() const
+    {
+        return (year[0] - u'0') * 1000 + (year[1] - u'0') * 100 + (year[2] - u'0') * 10 + (year[3] - u'0');
+    }
 };
 
 // In order of the years. "A" is 2010: each character has one year only.
@@ -43,7 +48,7 @@ QList<int> modelYears(QChar character, int currentYear)
     const YearLetter* letter = find(character.unicode());
     if (!letter)
         return years;
-    const int first = QStringView(letter->year).toInt();
+    const int first = letter->value();
     for (int year = first; year <= currentYear + 1; year += Cycle)
         years.prepend(year);
     if (years.isEmpty())
@@ -58,7 +63,7 @@ bool DecodeModelYear(QStringView matchChars, QString& modelYearText, int current
     const YearLetter* letter = find(matchChars[0].unicode());
     if (!letter)
         return false;
-    const int first = QStringView(letter->year).toInt();
+    const int first = letter->value();
     if (first + Cycle > currentYear + 1) {
         // One year, as in most lookups: literal data, no allocation for the year text.
         modelYearText = QString::fromRawData(reinterpret_cast<const QChar*>(letter->year), 4);
