@@ -116,6 +116,17 @@ ReferenceIndex ReferenceIndex::build(const ReferenceSet& reference)
     std::vector<int> groupStart(groups.size(), -1);
     std::vector<QStringView> memos;
     index.m_manufacturers.reserve(manufacturers.size());
+    // Room for every class and code at once: copies of a growing array of tens of thousands of codes cost as much
+    // as laying them out.
+    size_t classCount = 0;
+    for (const ReferenceSet::Manufacturer& maker : manufacturers)
+        classCount += maker.classes.size();
+    size_t codeCount = 0;
+    for (const auto& group : groups)
+        codeCount += group.size();
+    index.m_classes.reserve(classCount);
+    index.m_codes.reserve(codeCount);
+    memos.reserve(codeCount);
     for (const ReferenceSet::Manufacturer& maker : manufacturers) {
         index.m_manufacturers.push_back(Manufacturer{int(index.m_classes.size()), int(maker.classes.size())});
         for (const ReferenceSet::Class& cls : maker.classes) {

@@ -16,7 +16,7 @@ namespace {
 using karolix::ReferenceSet;
 
 // Classes by bit mask of VIN positions (bit k-1 for position k). Covers exact codes, one and two wildcards, the
-// model-year and check-digit codes, serial-range and picture lines.
+// model-year and check-digit codes, serial-range and picture lines, and a class of many codes.
 const ReferenceSet& reference()
 {
     static const ReferenceSet set = [] {
@@ -46,6 +46,19 @@ const ReferenceSet& reference()
             {4, 1024, QStringLiteral("A"), QStringLiteral("PМэрисвилл\nKA000000 500000 2001\nKAB00000 999999 2002")},
             {4, 130048, QStringLiteral("*******"), QStringLiteral("Cлюбой номер")},
         };
+        // Enough codes in one class for it to be searched by lookup rather than walked: repeated texts, and
+        // patterns with their '*' at either place.
+        for (const char16_t first : u"ABCDE") {
+            for (const char16_t second : u"0123456789") {
+                if (first == 0 || second == 0)
+                    continue;
+                codes.push_back({2, 192, QString(QChar(first)) + QChar(second),
+                                 QStringLiteral("MFord ") + QChar(first) + QChar(second)});
+            }
+        }
+        codes.push_back({2, 192, QStringLiteral("A1"), QStringLiteral("Cthe second A1")});
+        codes.push_back({2, 192, QStringLiteral("F*"), QStringLiteral("MFord F")});
+        codes.push_back({2, 192, QStringLiteral("*7"), QStringLiteral("MFord 7")});
         return ReferenceSet::build(std::move(manufacturers), classes, codes);
     }();
     return set;
