@@ -8,7 +8,6 @@
 #include "lang/LangTable.h"
 #include "store/IniFile.h"
 #include "store/Journal.h"
-#include "store/JournalWriter.h"
 #include "store/JsonText.h"
 #include "store/OrderedWorkers.h"
 #include "store/ReferenceDump.h"
@@ -155,15 +154,6 @@ struct LookupPiece
     // The part of `output` taken in order but not yet written.
     qsizetype heldFrom = 0;
     qsizetype heldTo = 0;
-    // For each lookup taken and not yet written: where its output ends, and how many journal entries must be
-    // committed before it may be written (its own, if any, and all before it).
-    struct Waiting
-    {
-        qsizetype outputEnd;
-        qint64 entries;
-    };
-    std::vector<Waiting> waiting;
-    size_t waitingAt = 0; // the first not yet written
 
     void add(const QString& typed)
     {
@@ -181,8 +171,6 @@ struct LookupPiece
         toJournal.clear();
         output.clear();
         heldFrom = heldTo = 0;
-        waiting.clear();
-        waitingAt = 0;
     }
 };
 
@@ -278,8 +266,6 @@ private:
 // Lines a piece holds: enough that handing it to another thread costs nothing against its lookups, few enough that
 // several in flight stay small.
 constexpr size_t kPieceLines = 2048;
-// Output held back until the journal has committed the entries it reports.
-constexpr qsizetype kMostHeld = qsizetype(16) << 20;
 // A batch whose lines are refused this many times in a row is no VIN list (a binary file, the wrong column of a
 // table): a script is better served by one clear stop than by a flood of error lines.
 constexpr int kMostRefusedInARow = 1000;
@@ -399,7 +385,7 @@ int runIdentify(const CliContext& context, const QStringList& args)
         throw;
     }
     Journal journal = journalOpened.get();
-    JournalWriter journalWriter(journal);
+    JournalBatch batch(journal);
     const ReferenceSet reference =
         ReferenceSet::build(std::move(data.manufacturers), data.classes, std::move(data.codes));
 
@@ -431,31 +417,22 @@ int runIdentify(const CliContext& context, const QStringList& args)
         return piece;
     };
     // A line saying "journaled": true goes out only once its entry is committed: a batch that dies in between
-    // must not have reported a lookup as journaled that never was. The journal commits on a thread of its own;
-    // this writes, in order, what the first `committed` entries allow, and keeps the rest.
-    auto printUpTo = [&](qint64 committed) {
+    // must not have reported a lookup as journaled that never was.
+    auto printCommitted = [&] {
+        batch.flush();
         for (const std::unique_ptr<LookupPiece>& piece : held) {
-            qsizetype to = piece->heldFrom;
-            while (piece->waitingAt < piece->waiting.size() && piece->waiting[piece->waitingAt].entries <= committed)
-                to = piece->waiting[piece->waitingAt++].outputEnd;
             // An empty range may have no storage behind it, and fwrite takes no null pointer even for nothing.
-            if (to > piece->heldFrom)
-                std::fwrite(piece->output.constData() + piece->heldFrom, 1, size_t(to - piece->heldFrom), context.out);
-            heldBytes -= to - piece->heldFrom;
-            piece->heldFrom = to;
-            if (piece->waitingAt < piece->waiting.size())
-                return; // what follows waits for this
+            if (piece->heldTo > piece->heldFrom)
+                std::fwrite(piece->output.constData() + piece->heldFrom, 1, size_t(piece->heldTo - piece->heldFrom),
+                            context.out);
+            piece->heldFrom = piece->heldTo;
         }
-        // Every piece is written; all but the last, which may still be being taken, are done with.
+        heldBytes = 0;
         while (held.size() > 1) {
             if (spare.size() < 8)
                 spare.push_back(std::move(held.front()));
             held.pop_front();
         }
-    };
-    auto printCommitted = [&] {
-        journalWriter.finish();
-        printUpTo(journalWriter.added());
     };
     int refusedInARow = 0;
     // Journals, counts and prints what a piece gave, in its order; false once the input is taken for no VIN list.
@@ -474,7 +451,6 @@ int runIdentify(const CliContext& context, const QStringList& args)
                     return false;
                 }
                 piece.heldFrom = piece.heldTo = result.outputEnd;
-                piece.waitingAt = piece.waiting.size();
                 continue;
             }
             refusedInARow = 0;
@@ -482,25 +458,17 @@ int runIdentify(const CliContext& context, const QStringList& args)
                 JournalEntry entry = JournalEntry::lookup(QStringList(), QString(), clock.now());
                 Cells& cells = piece.toJournal[size_t(result.journalled)];
                 std::move(cells.begin(), cells.end(), entry.cells.begin());
-                journalWriter.add(std::move(entry));
+                batch.add(std::move(entry));
             }
             if (!result.identified && status == CliExit::Ok)
                 status = CliExit::NotIdentified;
             heldBytes += result.outputEnd - piece.heldTo;
             piece.heldTo = result.outputEnd;
-            piece.waiting.push_back({result.outputEnd, journalWriter.added()});
-            // The journal commits by itself every thousand entries or second; waiting for that keeps its groups
-            // large, up to a bound on what is held back. Past it, the groups already on their way are waited for
-            // first, and only then is the one being gathered cut short.
-            if (heldBytes > kMostHeld) {
-                journalWriter.waitCommitted(journalWriter.handed());
-                printUpTo(journalWriter.handed());
-                if (heldBytes > kMostHeld)
-                    printCommitted();
-            }
+            // The batch commits by itself every thousand entries or second; waiting for that keeps its groups
+            // large, up to a bound on what is held back.
+            if (heldBytes > 1 << 16 && (batch.pending() == 0 || heldBytes > 1 << 22))
+                printCommitted();
         }
-        if (heldBytes > 1 << 16)
-            printUpTo(journalWriter.committed());
         return true;
     };
 

@@ -1,7 +1,6 @@
 #include "support/TempDatabase.h"
 
 #include "store/Journal.h"
-#include "store/JournalWriter.h"
 #include "store/TableFiles.h"
 
 #include "store/StoreError.h"
@@ -118,60 +117,6 @@ TEST_F(JournalTest, ABatchCommitsInGroupsAndTheRestOnFlush)
         batch.add(JournalEntry::lookup({"C"}, ""));
     } // and what is left, at the end
     EXPECT_EQ(committedRows(), 2503);
-}
-
-// The command-line tool's journal commits on a thread of its own; what it reports as committed must be in the
-// file, in the order added, and what is added after it says so must wait for the next group.
-TEST_F(JournalTest, AWriterCommitsOnItsThreadInOrderAndSaysHowFar)
-{
-    Journal journal = Journal::open(m_db.path(), std::nullopt);
-    std::vector<JournalEntry> written;
-    auto next = [&] {
-        const QString n = QStringLiteral("%1").arg(written.size(), 4, 10, QLatin1Char('0'));
-        written.push_back(JournalEntry::lookup(n.split(QString(), Qt::SkipEmptyParts), ""));
-        return written.back();
-    };
-    {
-        JournalWriter writer(journal);
-        for (int i = 0; i < 2500; ++i)
-            writer.add(next());
-        EXPECT_EQ(writer.added(), 2500);
-        EXPECT_EQ(writer.handed(), 2000); // two full groups; the rest waits for more or a second
-        writer.waitCommitted(2000);
-        EXPECT_EQ(writer.committed(), 2000);
-        EXPECT_EQ(committedRows(), 2000); // another connection sees the committed groups
-        writer.finish();
-        EXPECT_EQ(writer.committed(), 2500);
-        EXPECT_EQ(committedRows(), 2500);
-
-        writer.add(next());
-        QThread::msleep(JournalWriter::GroupMs + 100);
-        writer.add(next()); // a second later the waiting group goes out
-        EXPECT_EQ(writer.handed(), 2502);
-        writer.add(next());
-    } // and what is left, at the end
-    EXPECT_EQ(journal.entries(), written);
-}
-
-TEST_F(JournalTest, AWriterThatCannotCommitSaysSoAndCommitsNothingMore)
-{
-    Journal journal = Journal::open(m_db.path(), std::nullopt, 50);
-    journal.setRetryFor(100);
-    Database other = TableFiles::openTable(m_db.path(), 17, std::nullopt);
-    other.exec("BEGIN EXCLUSIVE");
-    {
-        JournalWriter writer(journal);
-        writer.add(JournalEntry::lookup({"A"}, ""));
-        EXPECT_THROW(writer.finish(), StoreError);
-        EXPECT_THROW(writer.committed(), StoreError);
-        other.exec("ROLLBACK");
-        // Once failed, later groups are not written either: the caller has already been told, and output that
-        // waits for them must never say they were journaled.
-        writer.add(JournalEntry::lookup({"B"}, ""));
-        writer.flush();
-        EXPECT_THROW(writer.waitCommitted(2), StoreError);
-    }
-    EXPECT_EQ(committedRows(), 0);
 }
 
 TEST_F(JournalTest, TwoProgramsAppendingAtOnceLoseNoEntry)
