@@ -21,6 +21,13 @@ void CompiledRecords::finish()
     // addAll reserves by line breaks, a close bound: only a set compiled record by record wastes much.
     if (m_statements.capacity() > m_statements.size() + m_statements.size() / 4)
         m_statements.shrink_to_fit();
+    m_commentViews.clear();
+    for (Statement& statement : m_statements) {
+        if (statement.kind != Kind::Comment)
+            continue;
+        statement.number = qint32(m_commentViews.size());
+        m_commentViews.push_back(QString::fromRawData(statement.text.constData(), statement.text.size()));
+    }
 }
 
 std::vector<CompiledRecords::Range> CompiledRecords::addAll(const std::vector<QStringView>& memos)
@@ -95,6 +102,7 @@ CompiledRecords::Range CompiledRecords::add(QStringView memo)
             break;
         case u'C':
             statement.kind = Kind::Comment;
+            statement.number = -1; // no view of it until finish()
             break;
         case u'K':
             statement.kind = Kind::SerialRange;
@@ -157,7 +165,13 @@ void CompiledRecords::apply(Range range, const SerialProbe& serial, ResultRecord
             result.Engine = text(statement);
             break;
         case Kind::Comment:
-            result.Comment.append(text(statement));
+            if (borrow && result.Comment.isEmpty() && statement->number >= 0
+                && size_t(statement->number) < m_commentViews.size()) {
+                QString* view = const_cast<QString*>(&m_commentViews[size_t(statement->number)]);
+                result.Comment = QStringList(QArrayDataPointer<QString>(nullptr, view, 1));
+            } else {
+                result.Comment.append(text(statement));
+            }
             break;
         case Kind::SerialRange:
             if (statement->number < 0 || serial.plant < 0 || statement->number != serial.plant)
