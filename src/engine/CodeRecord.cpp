@@ -16,8 +16,7 @@ qint32 sixCharacterNumber(QStringView text, qsizetype from)
     qint32 number = 0;
     const qsizetype end = std::min(text.size(), from + 6);
     for (qsizetype i = from; i < end; ++i) {
-        const char16_t c = text[i].unicode();
-        number = number * 10 + (c >= u'0' && c <= u'9' ? c - u'0' : 0);
+        number = number * 10 + (isAsciiDigit(text[i]) ? text[i].unicode() - u'0' : 0);
     }
     // Characters beyond the text count as zeros.
     for (qsizetype i = std::max(end, from); i < from + 6; ++i)

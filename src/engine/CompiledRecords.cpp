@@ -21,13 +21,6 @@ void CompiledRecords::finish()
     // addAll reserves by line breaks, a close bound: only a set compiled record by record wastes much.
     if (m_statements.capacity() > m_statements.size() + m_statements.size() / 4)
         m_statements.shrink_to_fit();
-    m_commentViews.clear();
-    for (Statement& statement : m_statements) {
-        if (statement.kind != Kind::Comment)
-            continue;
-        statement.number = qint32(m_commentViews.size());
-        m_commentViews.push_back(QString::fromRawData(statement.text.constData(), statement.text.size()));
-    }
 }
 
 std::vector<CompiledRecords::Range> CompiledRecords::addAll(const std::vector<QStringView>& memos)
@@ -102,7 +95,6 @@ CompiledRecords::Range CompiledRecords::add(QStringView memo)
             break;
         case u'C':
             statement.kind = Kind::Comment;
-            statement.number = -1; // no view of it until finish()
             break;
         case u'K':
             statement.kind = Kind::SerialRange;
@@ -165,10 +157,11 @@ void CompiledRecords::apply(Range range, const SerialProbe& serial, ResultRecord
             result.Engine = text(statement);
             break;
         case Kind::Comment:
-            if (borrow && result.Comment.isEmpty() && statement->number >= 0
-                && size_t(statement->number) < m_commentViews.size()) {
-                QString* view = const_cast<QString*>(&m_commentViews[size_t(statement->number)]);
-                result.Comment = QStringList(QArrayDataPointer<QString>(nullptr, view, 1));
+            if (borrow && result.Comment.isEmpty()) {
+                // A list viewing this one line, as a borrowed text views its characters: none is allocated, and
+                // it is copied on write like any list when a line is added.
+                QString* line = const_cast<QString*>(&statement->text);
+                result.Comment = QStringList(QArrayDataPointer<QString>(nullptr, line, 1));
             } else {
                 result.Comment.append(text(statement));
             }

@@ -62,9 +62,6 @@ private:
     QString intern(QStringView text);
 
     std::vector<Statement> m_statements;
-    // For each comment line (its index in the statement's number once finished), a view of its text: a borrowing
-    // result whose comment is that one line takes a list pointing here, and allocates none.
-    std::vector<QString> m_commentViews;
     // Keyed by a view of the text it holds, so that looking a text up makes no string.
     QHash<QStringView, QString> m_texts;
 };

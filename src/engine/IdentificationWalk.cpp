@@ -282,7 +282,7 @@ bool IdentificationWalk::matchCodesByLookup(const ReferenceIndex& index, const R
                                             const ReferenceIndex::ClassLookup& lookup)
 {
     // Pass 1 stops at the first code that is MatchChars or "ZHECK", or earlier at a "YEAR" that reads.
-    const int stop = std::min(index.firstEqual(cls, matchChars()), lookup.firstCheckDigit);
+    const int stop = std::min(index.firstFitting(cls, 0, matchChars()), lookup.firstCheckDigit);
     if (lookup.firstModelYear < stop) {
         m_position.code = lookup.firstModelYear;
         if (codeFitsPassOne(m_position.code))
@@ -294,7 +294,7 @@ bool IdentificationWalk::matchCodesByLookup(const ReferenceIndex& index, const R
             return true;
     }
     for (int wildcards = 1; wildcards <= 2; ++wildcards) {
-        const int first = index.firstPattern(cls, wildcards, matchChars());
+        const int first = index.firstFitting(cls, wildcards, matchChars());
         if (first != ReferenceIndex::noCode) {
             m_position.code = first;
             applyRecord(first);

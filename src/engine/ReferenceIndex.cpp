@@ -9,17 +9,22 @@
 
 namespace karolix {
 
-quint32 ReferenceIndex::hashOf(int slot, QStringView code)
+quint32 ReferenceIndex::mixedHash(quint32 seed, const char16_t* text, int length, quint32 stars)
 {
-    quint32 hash = 2166136261u ^ (quint32(slot) * 0x9e3779b9u);
-    for (QChar c : code) {
-        hash ^= c.unicode();
+    quint32 hash = 2166136261u ^ seed;
+    for (int i = 0; i < length; ++i) {
+        hash ^= (stars & (1u << i)) ? u'*' : text[i];
         hash *= 16777619u;
     }
     hash ^= hash >> 15;
     hash *= 0x2c1b3c6du;
     hash ^= hash >> 12;
     return hash;
+}
+
+quint32 ReferenceIndex::hashOf(int slot, QStringView code)
+{
+    return mixedHash(quint32(slot) * 0x9e3779b9u, reinterpret_cast<const char16_t*>(code.utf16()), int(code.size()), 0);
 }
 
 bool ReferenceIndex::Entry::matches(quint32 h, int s, QStringView code) const
@@ -282,16 +287,8 @@ ReferenceIndex ReferenceIndex::build(const ReferenceSet& reference)
 
 quint32 ReferenceIndex::lookupHash(int pass, quint32 shape, const char16_t* text, int length)
 {
-    quint32 hash = 2166136261u ^ (quint32(pass) * 0x9e3779b9u) ^ (shape * 0x85ebca6bu);
-    for (int i = 0; i < length; ++i) {
-        // A '*' position hashes as '*' whatever stands there, so a pattern and the MatchChars it fits meet.
-        hash ^= (shape & (1u << i)) ? u'*' : text[i];
-        hash *= 16777619u;
-    }
-    hash ^= hash >> 15;
-    hash *= 0x2c1b3c6du;
-    hash ^= hash >> 12;
-    return hash;
+    // A '*' position hashes as '*' whatever stands there, so a pattern and the MatchChars it fits meet.
+    return mixedHash((quint32(pass) * 0x9e3779b9u) ^ (shape * 0x85ebca6bu), text, length, shape);
 }
 
 void ReferenceIndex::buildClassLookups()
@@ -357,7 +354,7 @@ void ReferenceIndex::buildClassLookups()
     }
 }
 
-int ReferenceIndex::firstInPass(const Class& cls, int pass, QStringView matchChars) const
+int ReferenceIndex::firstFitting(const Class& cls, int pass, QStringView matchChars) const
 {
     const ClassLookupData& data = m_classLookups[size_t(cls.lookup)];
     const int length = data.answers.length;
@@ -385,16 +382,6 @@ int ReferenceIndex::firstInPass(const Class& cls, int pass, QStringView matchCha
         }
     }
     return first;
-}
-
-int ReferenceIndex::firstEqual(const Class& cls, QStringView matchChars) const
-{
-    return firstInPass(cls, 0, matchChars);
-}
-
-int ReferenceIndex::firstPattern(const Class& cls, int wildcards, QStringView matchChars) const
-{
-    return firstInPass(cls, wildcards, matchChars);
 }
 
 bool ReferenceIndex::shortlist(QChar first, QChar second, bool sortByName, Shortlist& list) const

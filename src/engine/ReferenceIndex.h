@@ -114,9 +114,9 @@ public:
     // character, MatchChars is exactly as long as the class's mask has positions, so a code fits by equality
     // only when its text is MatchChars, and a pattern only when its characters outside its '*' within that length
     // are MatchChars's: both are found by hashing. Each pass of MatchCodes takes the first code in order that
-    // fits, and so does the lookup: firstEqual() and firstPattern() give that code's index within the class, or
-    // noCode. The special words are where pass one may stop before: the first "ZHECK" always fits, the first
-    // "YEAR" when MatchChars reads as a model year.
+    // fits, and so does the lookup: firstFitting() gives that code's index within the class, or noCode, for pass
+    // 0 (equality) or the patterns with 1 or 2 wildcards. The special words are where pass one may stop before: the
+    // first "ZHECK" always fits, the first "YEAR" when MatchChars reads as a model year.
     static constexpr int noCode = std::numeric_limits<int>::max();
     static constexpr int manyCodes = 32; // classes with fewer codes are walked
     struct ClassLookup
@@ -129,8 +129,7 @@ public:
     {
         return cls.lookup < 0 ? nullptr : &m_classLookups[size_t(cls.lookup)].answers;
     }
-    int firstEqual(const Class& cls, QStringView matchChars) const;
-    int firstPattern(const Class& cls, int wildcards, QStringView matchChars) const;
+    int firstFitting(const Class& cls, int pass, QStringView matchChars) const;
 
     // The candidate search narrowed by a VIN's first two characters. When all 17 cells hold one character, a slot
     // whose mask takes position 1 can answer only if one of its codes begins as the VIN does, and a manufacturer
@@ -165,6 +164,9 @@ private:
     {
         Candidates ranks[2];
     };
+    // FNV-1a over the text (at most maxKeyLength units) from `seed`, a '*' standing at the positions in `stars`,
+    // then mixed.
+    static quint32 mixedHash(quint32 seed, const char16_t* text, int length, quint32 stars);
     static quint32 hashOf(int slot, QStringView code);
     Entry& place(int slot, QStringView code);
     void add(Entry& entry, Candidate byKod, Candidate byName);
@@ -205,7 +207,6 @@ private:
         std::vector<Place> places; // open addressing, a power of two long
     };
     static quint32 lookupHash(int pass, quint32 shape, const char16_t* text, int length);
-    int firstInPass(const Class& cls, int pass, QStringView matchChars) const;
     void buildClassLookups();
     std::vector<ClassLookupData> m_classLookups;
 
