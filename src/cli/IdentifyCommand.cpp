@@ -464,9 +464,9 @@ int runIdentify(const CliContext& context, const QStringList& args)
                 status = CliExit::NotIdentified;
             heldBytes += result.outputEnd - piece.heldTo;
             piece.heldTo = result.outputEnd;
-            // The batch commits by itself every thousand entries or second; waiting for that keeps its groups
-            // large, up to a bound on what is held back.
-            if (heldBytes > 1 << 16 && (batch.pending() == 0 || heldBytes > 1 << 22))
+            // The batch commits by itself every few thousand entries or second; waiting for that keeps its groups
+            // large, up to a bound on what is held back (a group's worth of lines and more).
+            if (heldBytes > 1 << 16 && (batch.pending() == 0 || heldBytes > 1 << 24))
                 printCommitted();
         }
         return true;

@@ -5,6 +5,8 @@
 
 #include <QThread>
 
+#include <algorithm>
+
 namespace karolix {
 
 namespace {
@@ -107,18 +109,37 @@ constexpr int ColumnsPerEntry = 20;
 // 999, the least limit an SQLite build may have.
 constexpr int RowsPerStatement = 32;
 
-QString insertSql(int rows)
+constexpr int CellsPerEntry = 17;
+
+// With `sharedStamp`, every row takes its date, time and password from the statement's first three parameters, and
+// its cells from 17 of its own: the entries of a batch are stamped alike within each second, and binding a value
+// costs about as much as inserting it.
+QString insertSql(int rows, bool sharedStamp = false)
 {
     QStringList columns{QStringLiteral("\"Date\""), QStringLiteral("\"Time\""), QStringLiteral("\"Password\"")};
-    for (int k = 1; k <= 17; ++k)
+    for (int k = 1; k <= CellsPerEntry; ++k)
         columns << QStringLiteral("\"C%1\"").arg(k);
-    const QString row = QStringLiteral("(?") + QStringLiteral(", ?").repeated(ColumnsPerEntry - 1) + QLatin1Char(')');
     QStringList values;
-    for (int r = 0; r < rows; ++r)
-        values << row;
+    for (int r = 0; r < rows; ++r) {
+        QStringList row;
+        for (int c = 0; c < ColumnsPerEntry; ++c) {
+            if (!sharedStamp)
+                row << QStringLiteral("?");
+            else if (c < ColumnsPerEntry - CellsPerEntry)
+                row << QStringLiteral("?%1").arg(c + 1);
+            else
+                row << QStringLiteral("?%1").arg(ColumnsPerEntry + r * CellsPerEntry + c - ColumnsPerEntry + 1);
+        }
+        values << QLatin1Char('(') + row.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }
     return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
         .arg(TableSchema::table(TableId::Journal).sqlTable, columns.join(QStringLiteral(", ")),
              values.join(QStringLiteral(", ")));
+}
+
+bool sameStamp(const JournalEntry& a, const JournalEntry& b)
+{
+    return a.date == b.date && a.time == b.time && a.password == b.password;
 }
 
 // Binds `rows` entries from `from` on, in their order, to a statement of insertSql(rows). The stamps are bound
@@ -149,6 +170,20 @@ void bindEntries(Statement& st, const JournalEntry* from, int rows, std::vector<
     }
 }
 
+// The same for a statement of insertSql(rows, true), whose entries share the first one's stamp.
+void bindSharingStamp(Statement& st, const JournalEntry* from, int rows)
+{
+    st.reset();
+    bindOrNull(st, 1, from->date);
+    bindOrNull(st, 2, from->time);
+    bindOrNull(st, 3, from->password);
+    int index = ColumnsPerEntry - CellsPerEntry + 1;
+    for (const JournalEntry* e = from; e != from + rows; ++e) {
+        for (const QString& cell : e->cells)
+            bindOrNull(st, index++, cell);
+    }
+}
+
 } // namespace
 
 qint64 Journal::append(const std::vector<JournalEntry>& entries)
@@ -166,10 +201,19 @@ qint64 Journal::append(const std::vector<JournalEntry>& entries)
             WriteTransaction write(*m_db);
             std::vector<QByteArray> stamps;
             qsizetype at = 0;
-            if (count >= RowsPerStatement && !m_insertGroup)
-                m_insertGroup = std::make_shared<Statement>(*m_db, insertSql(RowsPerStatement));
             for (; count - at >= RowsPerStatement; at += RowsPerStatement) {
-                bindEntries(*m_insertGroup, entries.data() + at, RowsPerStatement, stamps);
+                const JournalEntry* const from = entries.data() + at;
+                if (std::all_of(from + 1, from + RowsPerStatement,
+                                [from](const JournalEntry& e) { return sameStamp(e, *from); })) {
+                    if (!m_insertSharingStamp)
+                        m_insertSharingStamp = std::make_shared<Statement>(*m_db, insertSql(RowsPerStatement, true));
+                    bindSharingStamp(*m_insertSharingStamp, from, RowsPerStatement);
+                    m_insertSharingStamp->run();
+                    continue;
+                }
+                if (!m_insertGroup)
+                    m_insertGroup = std::make_shared<Statement>(*m_db, insertSql(RowsPerStatement));
+                bindEntries(*m_insertGroup, from, RowsPerStatement, stamps);
                 m_insertGroup->run();
             }
             if (at < count && !m_insertOne)

@@ -61,20 +61,23 @@ public:
 
 private:
     std::shared_ptr<Database> m_db;
-    // The statements entries are written with, prepared once (a batch writes a group every second): one for
-    // RowsPerStatement entries at a time, one for the rest. Released before the connection they belong to.
+    // The statements entries are written with, prepared once (a batch writes a group every second): two for
+    // RowsPerStatement entries at a time (stamped alike, or not), one for the rest. Released before the connection
+    // they belong to.
+    std::shared_ptr<Statement> m_insertSharingStamp;
     std::shared_ptr<Statement> m_insertGroup;
     std::shared_ptr<Statement> m_insertOne;
     int m_retryForMs = DefaultRetryForMs;
 };
 
-// Appends for a long batch (the command-line tool): entries are committed in groups, when 1,000 are waiting or a
+// Appends for a long batch (the command-line tool): entries are committed in groups, when 4,096 are waiting or a
 // second has passed since the oldest of them, and on flush() or destruction, so a crash loses at most the group in
-// flight.
+// flight. Every commit syncs the file, its rollback journal and the directory, four syncs that hold up the thread
+// writing the batch's output: groups of 1,000 made a batch of a hundred thousand lookups a tenth slower.
 class JournalBatch
 {
 public:
-    static constexpr int GroupSize = 1000;
+    static constexpr int GroupSize = 4096;
     static constexpr int GroupMs = 1000;
 
     explicit JournalBatch(Journal& journal) : m_journal(journal) {}

@@ -53,26 +53,57 @@ TEST_F(JournalTest, EntriesComeBackInOrderWithEmptyCellsEmpty)
     EXPECT_EQ(entries[3].cells[2], "D");
 }
 
-// A group is written several rows to a statement; every size around that count keeps each entry whole, in order,
-// and returns the key of the last one.
+// A group is written several rows to a statement, and rows stamped alike bind their date, time and password once
+// for the statement; every size around that count, stamped alike or with one entry apart, keeps each entry whole,
+// in order, and returns the key of the last one.
 TEST_F(JournalTest, GroupsOfEverySizeComeBackWholeAndInOrder)
 {
     Journal journal = Journal::open(m_db.path(), std::nullopt);
     const QDateTime when(QDate(2026, 12, 16), QTime(9, 5, 7));
+    enum class Stamps
+    {
+        EachItsOwn,
+        Alike,
+        OnePasswordApart,
+        OneWithoutPassword,
+        OneSecondLater,
+        OneDayLater
+    };
     std::vector<JournalEntry> written;
     qint64 lastKey = 0;
     for (const int size : {1, 31, 32, 33, 64, 70}) {
-        std::vector<JournalEntry> group;
-        for (int i = 0; i < size; ++i) {
-            const QString vin = QStringLiteral("XTA%1").arg(written.size() + group.size(), 14, 10, QLatin1Char('0'));
-            group.push_back(JournalEntry::lookup(vin.split(QString(), Qt::SkipEmptyParts), QString::number(i % 3),
-                                                 when.addSecs(i)));
+        for (const Stamps stamps : {Stamps::EachItsOwn, Stamps::Alike, Stamps::OnePasswordApart,
+                                    Stamps::OneWithoutPassword, Stamps::OneSecondLater, Stamps::OneDayLater}) {
+            std::vector<JournalEntry> group;
+            for (int i = 0; i < size; ++i) {
+                const QString vin =
+                    QStringLiteral("XTA%1").arg(written.size() + group.size(), 14, 10, QLatin1Char('0'));
+                QDateTime at = when;
+                QString password = QStringLiteral("op");
+                const bool apart = i == size / 2;
+                if (stamps == Stamps::EachItsOwn) {
+                    at = when.addSecs(i);
+                    password = QString::number(i % 3);
+                } else if (apart && stamps == Stamps::OnePasswordApart) {
+                    password = QStringLiteral("other");
+                } else if (apart && stamps == Stamps::OneWithoutPassword) {
+                    password.clear();
+                } else if (apart && stamps == Stamps::OneSecondLater) {
+                    at = when.addSecs(1);
+                } else if (apart && stamps == Stamps::OneDayLater) {
+                    at = when.addDays(1);
+                }
+                group.push_back(JournalEntry::lookup(vin.split(QString(), Qt::SkipEmptyParts), password, at));
+            }
+            lastKey = journal.append(group);
+            written.insert(written.end(), group.begin(), group.end());
+            EXPECT_EQ(lastKey, qint64(written.size())) << size << " " << int(stamps);
         }
-        lastKey = journal.append(group);
-        written.insert(written.end(), group.begin(), group.end());
-        EXPECT_EQ(lastKey, qint64(written.size())) << size;
     }
-    EXPECT_EQ(journal.entries(), written);
+    const std::vector<JournalEntry> read = journal.entries();
+    ASSERT_EQ(read.size(), written.size());
+    for (size_t i = 0; i < read.size(); ++i)
+        EXPECT_EQ(read[i], written[i]) << i;
 }
 
 TEST(JournalEntryTest, EachEntryCarriesItsOwnMoment)
@@ -101,22 +132,24 @@ TEST(JournalEntryTest, EachEntryCarriesItsOwnMoment)
 TEST_F(JournalTest, ABatchCommitsInGroupsAndTheRestOnFlush)
 {
     Journal journal = Journal::open(m_db.path(), std::nullopt);
+    constexpr int group = JournalBatch::GroupSize;
+    constexpr int added = 2 * group + group / 2;
     {
         JournalBatch batch(journal);
-        for (int i = 0; i < 2500; ++i)
+        for (int i = 0; i < added; ++i)
             batch.add(JournalEntry::lookup({QString::number(i % 10)}, ""));
-        EXPECT_EQ(committedRows(), 2000); // another connection sees the finished groups
-        EXPECT_EQ(batch.pending(), 500);
+        EXPECT_EQ(committedRows(), 2 * group); // another connection sees the finished groups
+        EXPECT_EQ(batch.pending(), group / 2);
         batch.flush();
-        EXPECT_EQ(committedRows(), 2500);
+        EXPECT_EQ(committedRows(), added);
 
         batch.add(JournalEntry::lookup({"A"}, ""));
         QThread::msleep(JournalBatch::GroupMs + 100);
         batch.add(JournalEntry::lookup({"B"}, "")); // a second later the waiting group goes out
-        EXPECT_EQ(committedRows(), 2502);
+        EXPECT_EQ(committedRows(), added + 2);
         batch.add(JournalEntry::lookup({"C"}, ""));
     } // and what is left, at the end
-    EXPECT_EQ(committedRows(), 2503);
+    EXPECT_EQ(committedRows(), added + 3);
 }
 
 TEST_F(JournalTest, TwoProgramsAppendingAtOnceLoseNoEntry)
