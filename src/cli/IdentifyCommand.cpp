@@ -122,14 +122,21 @@ QString refusalMessage(const QString& typed, qint64 length, const VinKeys::CellT
         .arg(read.refusedChar);
 }
 
+// The characters UTF-8 bytes hold: the bytes that begin one (no continuation byte), so that the count of a text
+// cut anywhere is the sum of the counts of its parts.
+qint64 utf8Characters(const char* bytes, qsizetype size)
+{
+    return std::count_if(bytes, bytes + size, [](char b) { return (b & 0xC0) != 0x80; });
+}
+
 // A run of lines of a batch, as read, and then what looking them up gave, in their order.
 struct LookupPiece
 {
     struct Line
     {
-        qsizetype at;      // where its bytes begin in `bytes`
-        qsizetype size;    // how many of them were kept
-        qint64 characters; // those of the whole line, when it was cut short
+        qsizetype at;   // where its bytes begin in `bytes`
+        qsizetype size; // how many of them were kept
+        qint64 dropped; // characters of the line beyond those kept, when it was cut short
         bool cut;
     };
     struct Result
@@ -142,7 +149,7 @@ struct LookupPiece
     };
     // The lines as they came, undecoded: the reading thread only finds where they end, and the threads looking
     // them up decode them.
-    QByteArray bytes;
+    Utf8Buffer bytes;
     std::vector<Line> lines;
     // Lines of standard input lose their surrounding blanks, and blank ones are passed over; a VIN given as an
     // argument is looked up as typed.
@@ -158,7 +165,7 @@ struct LookupPiece
     void add(const QString& typed)
     {
         const QByteArray utf8 = typed.toUtf8();
-        lines.push_back({bytes.size(), utf8.size(), typed.size(), false});
+        lines.push_back({bytes.size(), utf8.size(), 0, false});
         bytes.append(utf8);
     }
     // Empty again, keeping what it has allocated for the next piece.
@@ -192,7 +199,7 @@ public:
 
     // Appends one line without its newline to `bytes` (only its start, when it is long) and says where it is in
     // `lines`.
-    Read next(QByteArray& bytes, std::vector<LookupPiece::Line>& lines)
+    Read next(Utf8Buffer& bytes, std::vector<LookupPiece::Line>& lines)
     {
         constexpr qsizetype keep = 4 * (kLongestEcho + 1);
         LookupPiece::Line line{bytes.size(), 0, 0, false};
@@ -214,8 +221,7 @@ public:
                 line.size += kept;
             }
             line.cut = line.cut || kept < run;
-            for (qsizetype i = 0; i < run; ++i)
-                line.characters += (from[i] & 0xC0) != 0x80 ? 1 : 0; // not a UTF-8 continuation byte
+            line.dropped += utf8Characters(from + kept, run - kept);
             lineBytes += run;
             m_at += run + (newline ? 1 : 0);
             if (newline) {
@@ -224,7 +230,7 @@ public:
             }
             if (lineBytes > kLongestLine) {
                 // Nothing of such a line is looked up: what it began with is no VIN.
-                bytes.truncate(line.at);
+                bytes.truncate(bytes.constData() + line.at);
                 return Read::Endless;
             }
         }
@@ -303,11 +309,14 @@ void lookUpPiece(LookupPiece& piece, const ReferenceSet& reference, const Option
             }
         }
         // A line cut short is too long whatever blanks it ends with.
-        const qint64 length = line.cut ? line.characters : ascii ? size : typed.size();
+        const qint64 length = line.cut ? utf8Characters(piece.bytes.constData() + line.at, line.size) + line.dropped
+                              : ascii  ? size
+                                       : typed.size();
         LookupPiece::Result result;
-        VinKeys::CellText read;
-        if (length <= 17)
-            read = ascii ? VinKeys::readVin(QLatin1StringView(bytes, size)) : VinKeys::readVin(typed);
+        // Initialised, not assigned: it is seventeen strings.
+        VinKeys::CellText read = length > 17 ? VinKeys::CellText()
+                                 : ascii     ? VinKeys::readVin(QLatin1StringView(bytes, size))
+                                             : VinKeys::readVin(typed);
         if (length > 17 || read.refusedAt != 0) {
             result.refused = true;
             result.refusal = refusalMessage(ascii ? QString::fromLatin1(bytes, size) : typed, length, read);

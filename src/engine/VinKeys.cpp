@@ -58,24 +58,39 @@ QString asciiCell(char16_t c)
     return QString(QString::DataPointer(nullptr, const_cast<char16_t*>(&asciiCharacters[c]), 1));
 }
 
+// What each ASCII character is in a cell: upper-cased, and whether a VIN refuses it (a control character, the
+// blank, I, O, Q). A batch reads every character of a hundred thousand lines through this.
+struct AsciiKey
+{
+    char16_t cell;
+    bool refused;
+};
+constexpr std::array<AsciiKey, 128> asciiKeys = [] {
+    std::array<AsciiKey, 128> keys{};
+    for (char16_t c = 0; c < 128; ++c) {
+        const char16_t upper = c >= u'a' && c <= u'z' ? char16_t(c - (u'a' - u'A')) : c;
+        const bool control = c < 0x20 || c == 0x7F;
+        keys[c] = {upper, control || upper == u' ' || upper == u'I' || upper == u'O' || upper == u'Q'};
+    }
+    return keys;
+}();
+
 // Reads text that is all ASCII, as readVin would; false, having read nothing, for any other text.
 template <typename Char> bool readAscii(const Char* const begin, const Char* const end, CellText& out)
 {
-    for (const Char* c = begin; c != end; ++c) {
-        if (std::make_unsigned_t<Char>(*c) >= 0x80)
-            return false;
-    }
+    std::make_unsigned_t<Char> all = 0;
+    for (const Char* c = begin; c != end; ++c)
+        all |= std::make_unsigned_t<Char>(*c);
+    if (all >= 0x80)
+        return false;
     for (const Char* at = begin; at != end; ++at) {
-        char16_t c = char16_t(*at);
-        if (c >= u'a' && c <= u'z')
-            c = char16_t(c - (u'a' - u'A'));
-        const bool control = c < 0x20 || c == 0x7F;
-        if (out.refusedAt == 0 && (control || c == u' ' || c == u'I' || c == u'O' || c == u'Q')) {
+        const AsciiKey key = asciiKeys[size_t(std::make_unsigned_t<Char>(*at))];
+        if (key.refused && out.refusedAt == 0) {
             out.refusedAt = out.length + 1;
             out.refusedChar = QChar(char16_t(*at));
         }
         if (out.length < 17)
-            out.cells[out.length] = asciiCell(c);
+            out.cells[size_t(out.length)] = asciiCell(key.cell);
         ++out.length;
     }
     return true;

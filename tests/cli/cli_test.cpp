@@ -896,6 +896,8 @@ TEST_F(CliTest, NulAndLongLinesOnStandardInputCutNothingElse)
     QByteArray input("XTA21099043456789\n");
     input += QByteArray("XT\0A2109", 8) + "\n";
     input += QByteArray(1 << 20, 'X') + "\n";
+    // Cut short inside a character: only its start is kept, and every character is still counted once.
+    input += "X" + QStringLiteral("Ж").repeated(300).toUtf8() + "\n";
     input += "XTA21099043456780\n";
     const CliRun run =
         cli({QStringLiteral("identify"), QStringLiteral("--lang"), QStringLiteral("en"), QStringLiteral("-")}, input);
@@ -906,7 +908,10 @@ TEST_F(CliTest, NulAndLongLinesOnStandardInputCutNothingElse)
                            + result.arg(QStringLiteral("XTA21099043456780"), QStringLiteral("456780")));
     EXPECT_EQ(run.err.toStdString(),
               "karolix-cli: XT\\u0000A2109: position 3 holds the control character U+0000; a VIN has none\n"
-              "karolix-cli: XXXXXXXXXXXXXXXXXXXX...: a VIN has at most 17 characters, this one 1048576\n");
+              "karolix-cli: XXXXXXXXXXXXXXXXXXXX...: a VIN has at most 17 characters, this one 1048576\n"
+              "karolix-cli: X"
+                  + QStringLiteral("Ж").repeated(19).toStdString()
+                  + "...: a VIN has at most 17 characters, this one 301\n");
 
     const CliRun json =
         cli({QStringLiteral("identify"), QStringLiteral("--json"), QStringLiteral("XTA21099043456789")});
