@@ -188,14 +188,27 @@ template <bool Json> void Cursor::text(const char16_t* at, const char16_t* end)
 {
     while (at != end) {
         at = plainRun<Json>(at, end);
-        if (at == end)
-            break;
-        if (*at < 0x80) {
-            if constexpr (Json)
-                escape(*at);
-            ++at;
-        } else {
-            unit(at, end);
+        // Then unit by unit as long as the text needs encoding: a Cyrillic word is a run of two-byte units, and
+        // a blank between two words is not worth going back to the run of eight for.
+        while (at != end) {
+            const char16_t c = *at;
+            if (c < 0x80) {
+                if (isPlain<Json>(c)) {
+                    if (end - at >= 8 && isPlain<Json>(at[1]))
+                        break;
+                    *m_at++ = char(c);
+                } else if constexpr (Json) {
+                    escape(c);
+                }
+                ++at;
+            } else if (c < 0x800) {
+                m_at[0] = char(0xC0 | (c >> 6));
+                m_at[1] = char(0x80 | (c & 0x3F));
+                m_at += 2;
+                ++at;
+            } else {
+                unit(at, end);
+            }
         }
     }
 }

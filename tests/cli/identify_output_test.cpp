@@ -47,6 +47,36 @@ TEST(IdentifyOutputText, EncodesEveryCharacterAtEveryPlaceAsTheDumpsDo)
     }
 }
 
+// Texts that switch between runs of kinds at every length: Cyrillic words with blanks between them, a plain run
+// long enough for a block or not, escapes, and characters of three and four bytes.
+TEST(IdentifyOutputText, EncodesRunsOfEveryKindAsTheDumpsDo)
+{
+    const QString pieces[] = {QStringLiteral("a"),
+                              QStringLiteral("abcdefgh"),
+                              QStringLiteral(" "),
+                              QStringLiteral("Ж"),
+                              QStringLiteral("Соответствует"),
+                              QStringLiteral("\""),
+                              QStringLiteral("\n"),
+                              QStringLiteral("€"),
+                              QStringLiteral("😀"),
+                              QStringLiteral("é1")};
+    constexpr int kinds = int(std::size(pieces));
+    quint32 state = 12345;
+    auto next = [&state] {
+        state = state * 1103515245u + 12345u;
+        return int((state >> 16) % kinds);
+    };
+    for (int round = 0; round < 3000; ++round) {
+        QString text;
+        const int count = round % 12;
+        for (int i = 0; i < count; ++i)
+            text += pieces[next()];
+        EXPECT_EQ(json(text), jsonString(text).toUtf8()) << text.toStdString();
+        EXPECT_EQ(utf8(text), text.toUtf8()) << text.toStdString();
+    }
+}
+
 TEST(IdentifyOutputText, AppendsAfterWhatTheBufferHolds)
 {
     Utf8Buffer out;
