@@ -272,6 +272,10 @@ private:
 // Lines a piece holds: enough that handing it to another thread costs nothing against its lookups, few enough that
 // several in flight stay small.
 constexpr size_t kPieceLines = 2048;
+// Pieces given to the looking-up threads and not yet taken back. While this thread commits a group of the journal
+// (some thousands of entries, and four syncs) they go on with what they were given: with four, they ran out and
+// waited for it at every group.
+constexpr int kPiecesInFlight = 16;
 // A batch whose lines are refused this many times in a row is no VIN list (a binary file, the wrong column of a
 // table): a script is better served by one clear stop than by a flood of error lines.
 constexpr int kMostRefusedInARow = 1000;
@@ -438,7 +442,7 @@ int runIdentify(const CliContext& context, const QStringList& args)
         }
         heldBytes = 0;
         while (held.size() > 1) {
-            if (spare.size() < 8)
+            if (spare.size() < kPiecesInFlight)
                 spare.push_back(std::move(held.front()));
             held.pop_front();
         }
@@ -504,7 +508,7 @@ int runIdentify(const CliContext& context, const QStringList& args)
     // here, as a few VINs are not worth a thread.
     auto handOn = [&](bool large) {
         if (large && !workers)
-            workers = std::make_unique<OrderedWorkers<LookupPiece>>(2, 4, [&](LookupPiece& p) {
+            workers = std::make_unique<OrderedWorkers<LookupPiece>>(2, kPiecesInFlight, [&](LookupPiece& p) {
                 lookUpPiece(p, reference, options, writer);
             });
         if (!workers) {
