@@ -5,7 +5,11 @@
 
 #include <QThread>
 
-#include <algorithm>
+#include <sqlcipher/sqlite3.h>
+
+#include <array>
+#include <cstring>
+#include <new>
 
 namespace karolix {
 
@@ -48,16 +52,6 @@ JournalEntry mark(const char* word, const QString& password, const QDateTime& wh
     return e;
 }
 
-// An empty text is stored as an empty field, as every table does. Bound directly, not through QVariant: a batch
-// of a hundred thousand lookups binds two million of these.
-void bindOrNull(Statement& st, int index, const QString& text)
-{
-    if (text.isEmpty())
-        st.bindNull(index);
-    else
-        st.bind(index, text);
-}
-
 } // namespace
 
 JournalEntry JournalEntry::lookup(const QStringList& cells, const QString& password, const QDateTime& when)
@@ -77,8 +71,6 @@ JournalEntry JournalEntry::endMark(const QString& password, const QDateTime& whe
 {
     return mark("END", password, when);
 }
-
-Journal::Journal(Database db) : m_db(std::make_shared<Database>(std::move(db))) {}
 
 Journal Journal::open(const QString& dir, const std::optional<QString>& password, int busyTimeoutMs)
 {
@@ -103,94 +95,182 @@ qint64 Journal::append(const JournalEntry& entry)
 
 namespace {
 
-constexpr int ColumnsPerEntry = 20;
-// Rows inserted by one statement: a batch journals tens of thousands of lookups, and each statement run costs
-// its own start and its own update of the table's AUTOINCREMENT sequence. 32 rows keep the bound values under
-// 999, the least limit an SQLite build may have.
-constexpr int RowsPerStatement = 32;
+// The entries being appended, as the rows of a table SQLite reads: one statement inserts them all, each value
+// handed over where it lies instead of bound first (binding a value cost as much as inserting it). The rows are
+// those of the append running on this thread, set only while its statement runs.
+struct PendingRows
+{
+    const JournalEntry* from = nullptr;
+    qsizetype count = 0;
+};
+thread_local PendingRows pendingRows;
 
+constexpr const char* RowsTable = "karolix_journal_rows";
+constexpr int ColumnsPerEntry = 20;
 constexpr int CellsPerEntry = 17;
 
-// With `sharedStamp`, every row takes its date, time and password from the statement's first three parameters, and
-// its cells from 17 of its own: the entries of a batch are stamped alike within each second, and binding a value
-// costs about as much as inserting it.
-QString insertSql(int rows, bool sharedStamp = false)
+struct RowsCursor : sqlite3_vtab_cursor
 {
-    QStringList columns{QStringLiteral("\"Date\""), QStringLiteral("\"Time\""), QStringLiteral("\"Password\"")};
-    for (int k = 1; k <= CellsPerEntry; ++k)
-        columns << QStringLiteral("\"C%1\"").arg(k);
-    QStringList values;
-    for (int r = 0; r < rows; ++r) {
-        QStringList row;
-        for (int c = 0; c < ColumnsPerEntry; ++c) {
-            if (!sharedStamp)
-                row << QStringLiteral("?");
-            else if (c < ColumnsPerEntry - CellsPerEntry)
-                row << QStringLiteral("?%1").arg(c + 1);
-            else
-                row << QStringLiteral("?%1").arg(ColumnsPerEntry + r * CellsPerEntry + c - ColumnsPerEntry + 1);
-        }
-        values << QLatin1Char('(') + row.join(QStringLiteral(", ")) + QLatin1Char(')');
-    }
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-        .arg(TableSchema::table(TableId::Journal).sqlTable, columns.join(QStringLiteral(", ")),
-             values.join(QStringLiteral(", ")));
+    qsizetype at = 0;
+    // The date and time last handed over, as UTF-8: the entries of a batch mostly share them.
+    std::array<const QString*, 2> stamp{};
+    std::array<QByteArray, 2> stampUtf8;
+};
+
+int rowsConnect(sqlite3* db, void*, int, const char* const*, sqlite3_vtab** table, char**)
+{
+    const int rc =
+        sqlite3_declare_vtab(db, "CREATE TABLE x(d, t, p, c1, c2, c3, c4, c5, c6, c7, c8, c9, c10, c11, c12, "
+                                 "c13, c14, c15, c16, c17)");
+    if (rc != SQLITE_OK)
+        return rc;
+    *table = static_cast<sqlite3_vtab*>(sqlite3_malloc(sizeof(sqlite3_vtab)));
+    if (!*table)
+        return SQLITE_NOMEM;
+    std::memset(*table, 0, sizeof(sqlite3_vtab));
+    return SQLITE_OK;
 }
 
-bool sameStamp(const JournalEntry& a, const JournalEntry& b)
+int rowsDisconnect(sqlite3_vtab* table)
 {
-    return a.date == b.date && a.time == b.time && a.password == b.password;
+    sqlite3_free(table);
+    return SQLITE_OK;
 }
 
-// Binds `rows` entries from `from` on, in their order, to a statement of insertSql(rows). The stamps are bound
-// from UTF-8 kept in `stamps` until the statement has run: a group's entries mostly share one date and time.
-void bindEntries(Statement& st, const JournalEntry* from, int rows, std::vector<QByteArray>& stamps)
+int rowsBestIndex(sqlite3_vtab*, sqlite3_index_info* info)
 {
-    st.reset();
-    stamps.clear();
-    stamps.reserve(size_t(rows) * 2); // never moved while bound
-    const QString* last = nullptr;
-    auto bindStamp = [&](int index, const QString& text) {
-        if (text.isEmpty()) {
-            st.bindNull(index);
-            return;
-        }
-        if (!last || *last != text)
-            stamps.push_back(text.toUtf8());
-        last = &text;
-        st.bindStaticText(index, stamps.back());
-    };
-    int index = 1;
-    for (const JournalEntry* e = from; e != from + rows; ++e) {
-        bindStamp(index++, e->date);
-        bindStamp(index++, e->time);
-        bindOrNull(st, index++, e->password);
-        for (const QString& cell : e->cells)
-            bindOrNull(st, index++, cell);
-    }
+    info->estimatedCost = 1e6;
+    return SQLITE_OK;
 }
 
-// The same for a statement of insertSql(rows, true), whose entries share the first one's stamp.
-void bindSharingStamp(Statement& st, const JournalEntry* from, int rows)
+int rowsOpen(sqlite3_vtab*, sqlite3_vtab_cursor** cursor)
 {
-    st.reset();
-    bindOrNull(st, 1, from->date);
-    bindOrNull(st, 2, from->time);
-    bindOrNull(st, 3, from->password);
-    int index = ColumnsPerEntry - CellsPerEntry + 1;
-    for (const JournalEntry* e = from; e != from + rows; ++e) {
-        for (const QString& cell : e->cells)
-            bindOrNull(st, index++, cell);
-    }
+    *cursor = new (std::nothrow) RowsCursor;
+    return *cursor ? SQLITE_OK : SQLITE_NOMEM;
 }
+
+int rowsClose(sqlite3_vtab_cursor* cursor)
+{
+    delete static_cast<RowsCursor*>(cursor);
+    return SQLITE_OK;
+}
+
+int rowsFilter(sqlite3_vtab_cursor* cursor, int, const char*, int, sqlite3_value**)
+{
+    static_cast<RowsCursor*>(cursor)->at = 0;
+    return SQLITE_OK;
+}
+
+int rowsNext(sqlite3_vtab_cursor* cursor)
+{
+    ++static_cast<RowsCursor*>(cursor)->at;
+    return SQLITE_OK;
+}
+
+int rowsEof(sqlite3_vtab_cursor* cursor)
+{
+    return static_cast<RowsCursor*>(cursor)->at >= pendingRows.count;
+}
+
+int rowsColumn(sqlite3_vtab_cursor* c, sqlite3_context* context, int column)
+{
+    RowsCursor& cursor = *static_cast<RowsCursor*>(c);
+    const JournalEntry& entry = pendingRows.from[cursor.at];
+    const int cell = column - (ColumnsPerEntry - CellsPerEntry);
+    const QString& text = cell >= 0     ? entry.cells[size_t(cell)]
+                          : column == 0 ? entry.date
+                          : column == 1 ? entry.time
+                                        : entry.password;
+    // An empty text is stored as an empty field, as every table does.
+    if (text.isEmpty()) {
+        sqlite3_result_null(context);
+    } else if (text.size() == 1 && text[0].unicode() < 0x80) {
+        // A cell is mostly one ASCII character: handed over from a constant table, neither converted nor copied.
+        static const auto ascii = [] {
+            std::array<std::array<char, 2>, 128> table{};
+            for (int k = 0; k < 128; ++k)
+                table[size_t(k)][0] = char(k);
+            return table;
+        }();
+        sqlite3_result_text(context, ascii[text[0].unicode()].data(), 1, SQLITE_STATIC);
+    } else if (column < 2) {
+        QByteArray& utf8 = cursor.stampUtf8[size_t(column)];
+        if (!cursor.stamp[size_t(column)] || *cursor.stamp[size_t(column)] != text)
+            utf8 = text.toUtf8();
+        cursor.stamp[size_t(column)] = &text;
+        sqlite3_result_text(context, utf8.constData(), int(utf8.size()), SQLITE_STATIC);
+    } else {
+        const QByteArray utf8 = text.toUtf8();
+        sqlite3_result_text(context, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    }
+    return SQLITE_OK;
+}
+
+int rowsRowid(sqlite3_vtab_cursor* cursor, sqlite3_int64* rowid)
+{
+    *rowid = static_cast<RowsCursor*>(cursor)->at;
+    return SQLITE_OK;
+}
+
+// Read only, and eponymous (no xCreate): it is there on every connection it is registered with, with no schema
+// entry in the file.
+const sqlite3_module rowsModule = {
+    .iVersion = 0,
+    .xCreate = nullptr,
+    .xConnect = rowsConnect,
+    .xBestIndex = rowsBestIndex,
+    .xDisconnect = rowsDisconnect,
+    .xDestroy = nullptr,
+    .xOpen = rowsOpen,
+    .xClose = rowsClose,
+    .xFilter = rowsFilter,
+    .xNext = rowsNext,
+    .xEof = rowsEof,
+    .xColumn = rowsColumn,
+    .xRowid = rowsRowid,
+    .xUpdate = nullptr,
+    .xBegin = nullptr,
+    .xSync = nullptr,
+    .xCommit = nullptr,
+    .xRollback = nullptr,
+    .xFindFunction = nullptr,
+    .xRename = nullptr,
+    .xSavepoint = nullptr,
+    .xRelease = nullptr,
+    .xRollbackTo = nullptr,
+};
+
+void registerRows(Database& db)
+{
+    // A second journal on the same connection finds it registered already, which is as good.
+    const int rc = sqlite3_create_module_v2(db.handle(), RowsTable, &rowsModule, nullptr, nullptr);
+    if (rc != SQLITE_OK && rc != SQLITE_MISUSE)
+        db.fail(QStringLiteral("preparing the journal of"));
+}
+
+// The entries a statement's run reads, on this thread, and none once it is over, however it ends.
+class RowsGiven
+{
+public:
+    RowsGiven(const std::vector<JournalEntry>& entries) { pendingRows = {entries.data(), qsizetype(entries.size())}; }
+    ~RowsGiven() { pendingRows = {}; }
+    RowsGiven(const RowsGiven&) = delete;
+    RowsGiven& operator=(const RowsGiven&) = delete;
+};
 
 } // namespace
+
+Journal::Journal(Database db) : Journal(std::make_shared<Database>(std::move(db))) {}
+
+Journal::Journal(std::shared_ptr<Database> db) : m_db(std::move(db))
+{
+    registerRows(*m_db);
+}
 
 qint64 Journal::append(const std::vector<JournalEntry>& entries)
 {
     if (entries.empty())
         return -1;
-    const qsizetype count = qsizetype(entries.size());
 
     // Another program may hold the file longer than one busy timeout (a long batch of its own); keep trying for a
     // while rather than lose the entry. The write lock is taken at the start, so a retry repeats nothing half-done.
@@ -199,28 +279,25 @@ qint64 Journal::append(const std::vector<JournalEntry>& entries)
     for (;;) {
         try {
             WriteTransaction write(*m_db);
-            std::vector<QByteArray> stamps;
-            qsizetype at = 0;
-            for (; count - at >= RowsPerStatement; at += RowsPerStatement) {
-                const JournalEntry* const from = entries.data() + at;
-                if (std::all_of(from + 1, from + RowsPerStatement,
-                                [from](const JournalEntry& e) { return sameStamp(e, *from); })) {
-                    if (!m_insertSharingStamp)
-                        m_insertSharingStamp = std::make_shared<Statement>(*m_db, insertSql(RowsPerStatement, true));
-                    bindSharingStamp(*m_insertSharingStamp, from, RowsPerStatement);
-                    m_insertSharingStamp->run();
-                    continue;
+            if (!m_insert) {
+                QStringList columns{QStringLiteral("\"Date\""), QStringLiteral("\"Time\""),
+                                    QStringLiteral("\"Password\"")};
+                QStringList values{QStringLiteral("d"), QStringLiteral("t"), QStringLiteral("p")};
+                for (int k = 1; k <= CellsPerEntry; ++k) {
+                    columns << QStringLiteral("\"C%1\"").arg(k);
+                    values << QStringLiteral("c%1").arg(k);
                 }
-                if (!m_insertGroup)
-                    m_insertGroup = std::make_shared<Statement>(*m_db, insertSql(RowsPerStatement));
-                bindEntries(*m_insertGroup, from, RowsPerStatement, stamps);
-                m_insertGroup->run();
+                // In the order of the rows: they are read in order, and each takes the next key.
+                m_insert = std::make_shared<Statement>(*m_db, QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4")
+                                                                  .arg(TableSchema::table(TableId::Journal).sqlTable,
+                                                                       columns.join(QStringLiteral(", ")),
+                                                                       values.join(QStringLiteral(", ")),
+                                                                       QLatin1String(RowsTable)));
             }
-            if (at < count && !m_insertOne)
-                m_insertOne = std::make_shared<Statement>(*m_db, insertSql(1));
-            for (; at < count; ++at) {
-                bindEntries(*m_insertOne, entries.data() + at, 1, stamps);
-                m_insertOne->run();
+            {
+                const RowsGiven given(entries);
+                m_insert->reset();
+                m_insert->run();
             }
             const qint64 last = m_db->lastInsertRowId();
             write.commit();

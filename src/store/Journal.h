@@ -39,7 +39,7 @@ class Journal
 {
 public:
     explicit Journal(Database db);
-    explicit Journal(std::shared_ptr<Database> db) : m_db(std::move(db)) {}
+    explicit Journal(std::shared_ptr<Database> db);
     // Opens kar_out.DB in dir (StoreError as TableFiles::openTable; a lock is waited for up to a minute).
     static Journal open(const QString& dir, const std::optional<QString>& password,
                         int busyTimeoutMs = Database::DefaultBusyTimeoutMs);
@@ -61,12 +61,9 @@ public:
 
 private:
     std::shared_ptr<Database> m_db;
-    // The statements entries are written with, prepared once (a batch writes a group every second): two for
-    // RowsPerStatement entries at a time (stamped alike, or not), one for the rest. Released before the connection
-    // they belong to.
-    std::shared_ptr<Statement> m_insertSharingStamp;
-    std::shared_ptr<Statement> m_insertGroup;
-    std::shared_ptr<Statement> m_insertOne;
+    // The statement entries are written with, prepared once (a batch writes a group every second). Released before
+    // the connection it belongs to.
+    std::shared_ptr<Statement> m_insert;
     int m_retryForMs = DefaultRetryForMs;
 };
 

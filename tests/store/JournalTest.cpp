@@ -53,9 +53,9 @@ TEST_F(JournalTest, EntriesComeBackInOrderWithEmptyCellsEmpty)
     EXPECT_EQ(entries[3].cells[2], "D");
 }
 
-// A group is written several rows to a statement, and rows stamped alike bind their date, time and password once
-// for the statement; every size around that count, stamped alike or with one entry apart, keeps each entry whole,
-// in order, and returns the key of the last one.
+// A group is written by one statement that reads its entries as rows, handing a stamp shared by neighbours over
+// once; every size, stamped alike or with one entry apart, keeps each entry whole, in order, and returns the key of
+// the last one.
 TEST_F(JournalTest, GroupsOfEverySizeComeBackWholeAndInOrder)
 {
     Journal journal = Journal::open(m_db.path(), std::nullopt);
@@ -104,6 +104,22 @@ TEST_F(JournalTest, GroupsOfEverySizeComeBackWholeAndInOrder)
     ASSERT_EQ(read.size(), written.size());
     for (size_t i = 0; i < read.size(); ++i)
         EXPECT_EQ(read[i], written[i]) << i;
+}
+
+// The desktop program's data module journals on the connection its journal grid reads; a second journal on that
+// connection (the module opened again) appends just as well, and the grid's connection reads what both wrote.
+TEST_F(JournalTest, TwoJournalsOnOneConnectionBothAppend)
+{
+    auto db = std::make_shared<Database>(TableFiles::openTable(m_db.path(), 17, std::nullopt));
+    Journal first(db);
+    Journal second(db);
+    const QDateTime when(QDate(2026, 12, 17), QTime(7, 30, 0));
+    const JournalEntry a = JournalEntry::lookup(QStringList{"X", "T", "A"}, "", when);
+    const JournalEntry b = JournalEntry::lookup(QStringList{"Ж", "9"}, "op", when);
+    EXPECT_EQ(first.append(a), 1);
+    EXPECT_EQ(second.append(b), 2);
+    EXPECT_EQ(first.append(std::vector<JournalEntry>{b, a}), 4);
+    EXPECT_EQ(second.entries(), (std::vector<JournalEntry>{a, b, b, a}));
 }
 
 TEST(JournalEntryTest, EachEntryCarriesItsOwnMoment)
