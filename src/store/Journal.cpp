@@ -119,6 +119,7 @@ struct RowsCursor : sqlite3_vtab_cursor
 
 int rowsConnect(sqlite3* db, void*, int, const char* const*, sqlite3_vtab** table, char**)
 {
+    // The journal's columns, in its order: Date, Time, Password, C1..C17.
     const int rc =
         sqlite3_declare_vtab(db, "CREATE TABLE x(d, t, p, c1, c2, c3, c4, c5, c6, c7, c8, c9, c10, c11, c12, "
                                  "c13, c14, c15, c16, c17)");
@@ -184,15 +185,9 @@ int rowsColumn(sqlite3_vtab_cursor* c, sqlite3_context* context, int column)
     // An empty text is stored as an empty field, as every table does.
     if (text.isEmpty()) {
         sqlite3_result_null(context);
-    } else if (text.size() == 1 && text[0].unicode() < 0x80) {
-        // A cell is mostly one ASCII character: handed over from a constant table, neither converted nor copied.
-        static const auto ascii = [] {
-            std::array<std::array<char, 2>, 128> table{};
-            for (int k = 0; k < 128; ++k)
-                table[size_t(k)][0] = char(k);
-            return table;
-        }();
-        sqlite3_result_text(context, ascii[text[0].unicode()].data(), 1, SQLITE_STATIC);
+    } else if (const char* ascii = constantAsciiUtf8(text)) {
+        // A cell is mostly one ASCII character: neither converted nor copied.
+        sqlite3_result_text(context, ascii, 1, SQLITE_STATIC);
     } else if (column < 2) {
         QByteArray& utf8 = cursor.stampUtf8[size_t(column)];
         if (!cursor.stamp[size_t(column)] || *cursor.stamp[size_t(column)] != text)
@@ -252,7 +247,10 @@ void registerRows(Database& db)
 class RowsGiven
 {
 public:
-    RowsGiven(const std::vector<JournalEntry>& entries) { pendingRows = {entries.data(), qsizetype(entries.size())}; }
+    explicit RowsGiven(const std::vector<JournalEntry>& entries)
+    {
+        pendingRows = {entries.data(), qsizetype(entries.size())};
+    }
     ~RowsGiven() { pendingRows = {}; }
     RowsGiven(const RowsGiven&) = delete;
     RowsGiven& operator=(const RowsGiven&) = delete;
@@ -282,16 +280,13 @@ qint64 Journal::append(const std::vector<JournalEntry>& entries)
             if (!m_insert) {
                 QStringList columns{QStringLiteral("\"Date\""), QStringLiteral("\"Time\""),
                                     QStringLiteral("\"Password\"")};
-                QStringList values{QStringLiteral("d"), QStringLiteral("t"), QStringLiteral("p")};
-                for (int k = 1; k <= CellsPerEntry; ++k) {
+                for (int k = 1; k <= CellsPerEntry; ++k)
                     columns << QStringLiteral("\"C%1\"").arg(k);
-                    values << QStringLiteral("c%1").arg(k);
-                }
-                // In the order of the rows: they are read in order, and each takes the next key.
-                m_insert = std::make_shared<Statement>(*m_db, QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4")
+                // The rows' columns are these, in this order. The rows are read in order, and each takes the next
+                // key.
+                m_insert = std::make_shared<Statement>(*m_db, QStringLiteral("INSERT INTO %1 (%2) SELECT * FROM %3")
                                                                   .arg(TableSchema::table(TableId::Journal).sqlTable,
                                                                        columns.join(QStringLiteral(", ")),
-                                                                       values.join(QStringLiteral(", ")),
                                                                        QLatin1String(RowsTable)));
             }
             {

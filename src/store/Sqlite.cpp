@@ -494,18 +494,23 @@ void Statement::check(int rc, const char* doing)
         m_db->fail(QString::fromLatin1(doing));
 }
 
+const char* constantAsciiUtf8(const QString& text)
+{
+    static constexpr auto ascii = [] {
+        std::array<std::array<char, 2>, 128> table{};
+        for (int c = 0; c < 128; ++c)
+            table[static_cast<size_t>(c)][0] = static_cast<char>(c);
+        return table;
+    }();
+    return text.size() == 1 && text[0].unicode() < 0x80 ? ascii[text[0].unicode()].data() : nullptr;
+}
+
 Statement& Statement::bind(int index, const QString& value)
 {
-    // A one-character ASCII text (a VIN cell: seventeen of every journal record) is bound from a constant table,
-    // without converting or copying it.
-    if (value.size() == 1 && value[0].unicode() < 0x80) {
-        static const auto ascii = [] {
-            std::array<std::array<char, 2>, 128> table{};
-            for (int c = 0; c < 128; ++c)
-                table[static_cast<size_t>(c)][0] = static_cast<char>(c);
-            return table;
-        }();
-        check(sqlite3_bind_text(m_stmt, index, ascii[value[0].unicode()].data(), 1, SQLITE_STATIC), "binding");
+    // A one-character ASCII text (a VIN cell: seventeen of every journal record) is bound without converting or
+    // copying it.
+    if (const char* ascii = constantAsciiUtf8(value)) {
+        check(sqlite3_bind_text(m_stmt, index, ascii, 1, SQLITE_STATIC), "binding");
         return *this;
     }
     const QByteArray bytes = value.toUtf8();

@@ -115,6 +115,10 @@ private:
     bool m_done = false;
 };
 
+// The UTF-8 of a one-character ASCII text from a constant table, to hand to SQLite as static text without
+// converting or copying it; null for any other text.
+const char* constantAsciiUtf8(const QString& text);
+
 // A prepared statement. Indexes of bind() are 1-based as in SQLite, column getters are 0-based.
 class Statement
 {
