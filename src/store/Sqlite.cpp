@@ -2,6 +2,7 @@
 
 #include "store/KeyDerivation.h"
 #include "store/LockHolders.h"
+#include "store/PageCipher.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -124,6 +125,8 @@ Database& Database::operator=(Database&& other) noexcept
 
 Database Database::open(const QString& path, bool create, const QString& displayName)
 {
+    // Before any file is keyed, so that every one gets the faster page functions.
+    PageCipher::install();
     Database db;
     db.m_path = path;
     db.m_displayName = displayName.isEmpty() ? QFileInfo(path).fileName() : displayName;
@@ -155,24 +158,8 @@ constexpr qint64 SaltBytes = 16;
 
 bool cipherDerivesAsAssumed()
 {
-    static const bool assumed = [] {
-        sqlite3* probe = nullptr;
-        bool known = false;
-        if (sqlite3_open(":memory:", &probe) == SQLITE_OK) {
-            sqlite3_stmt* st = nullptr;
-            auto ask = [&](const char* pragma) {
-                QByteArray answer;
-                if (sqlite3_prepare_v2(probe, pragma, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-                    answer = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-                sqlite3_finalize(st);
-                return answer;
-            };
-            known = ask("PRAGMA cipher_version").startsWith("3.")
-                    && ask("PRAGMA cipher_default_kdf_iter").toInt() == KdfIterations;
-        }
-        sqlite3_close(probe);
-        return known;
-    }();
+    static const bool assumed = libraryPragma("PRAGMA cipher_version").startsWith("3.")
+                                && libraryPragma("PRAGMA cipher_default_kdf_iter").toInt() == KdfIterations;
     return assumed;
 }
 
@@ -226,6 +213,20 @@ QByteArray rawKeyText(const QString& path, const QByteArray& password)
 }
 
 } // namespace
+
+QByteArray libraryPragma(const char* pragma)
+{
+    sqlite3* probe = nullptr;
+    QByteArray answer;
+    if (sqlite3_open(":memory:", &probe) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(probe, pragma, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            answer = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(probe);
+    return answer;
+}
 
 QByteArray cipherKeyFor(const QString& path, const QString& password)
 {

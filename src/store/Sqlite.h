@@ -23,6 +23,9 @@ QByteArray cipherKeyFor(const QString& path, const QString& password);
 // The key for the files of a new set: one salt drawn for them all, so that opening the set derives one key. The
 // password itself when the cipher is not the one assumed, so that the library draws a salt per file.
 QByteArray newSetCipherKey(const QString& password);
+// What the library answers to a PRAGMA on no file (its version, its cipher's defaults); empty when it answers
+// nothing.
+QByteArray libraryPragma(const char* pragma);
 
 // A thin RAII layer over SQLCipher. Every failure becomes a StoreError that names the table file, so no caller
 // has to translate result codes. Text from users, files or settings only ever reaches SQL through bind().
