@@ -527,13 +527,17 @@ void readCodes(Database& db, const QString& table, ReferenceData& data)
     while (!converting.empty())
         takeOldest();
 
-    std::stable_sort(stored.begin(), stored.end(), [](const Stored& x, const Stored& y) {
+    const auto before = [](const Stored& x, const Stored& y) {
         if (x.blankKod != y.blankKod)
             return x.blankKod;
         if (x.row.kod != y.row.kod)
             return x.row.kod < y.row.kod;
         return x.row.mask < y.row.mask; // std::nullopt is less than any value
-    });
+    };
+    // Codes are mostly stored in that order already (an import keeps the order of an export): looking costs a
+    // fraction of merging them all again.
+    if (!std::is_sorted(stored.begin(), stored.end(), before))
+        std::stable_sort(stored.begin(), stored.end(), before);
     data.codes.reserve(data.codes.size() + stored.size());
     for (Stored& code : stored)
         data.codes.push_back(std::move(code.row));
