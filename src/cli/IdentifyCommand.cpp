@@ -24,6 +24,7 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <thread>
 
 #include <poll.h>
 #include <unistd.h>
@@ -399,8 +400,8 @@ int runIdentify(const CliContext& context, const QStringList& args)
     }
     Journal journal = journalOpened.get();
     JournalBatch batch(journal);
-    const ReferenceSet reference =
-        ReferenceSet::build(std::move(data.manufacturers), data.classes, std::move(data.codes));
+    auto reference = std::make_unique<const ReferenceSet>(
+        ReferenceSet::build(std::move(data.manufacturers), data.classes, std::move(data.codes)));
 
     Options options;
     // Without --lang, the language the desktop program would speak in this directory; 1 when Karo.ini cannot be read.
@@ -411,7 +412,7 @@ int runIdentify(const CliContext& context, const QStringList& args)
     options.currentYear = QDate::currentDate().year();
     // Each outcome is formatted as soon as it is known, long before the set goes.
     options.borrowTexts = true;
-    const IdentifyOutput writer(reference, parsed->json, options.langCode, options.currentYear);
+    const IdentifyOutput writer(*reference, parsed->json, options.langCode, options.currentYear);
 
     int status = CliExit::Ok;
     SecondClock clock;
@@ -490,7 +491,7 @@ int runIdentify(const CliContext& context, const QStringList& args)
         piece->asTyped = true;
         for (const QString& typed : parsed->vins)
             piece->add(typed);
-        lookUpPiece(*piece, reference, options, writer);
+        lookUpPiece(*piece, *reference, options, writer);
         take(std::move(piece));
         printCommitted();
         return status;
@@ -509,10 +510,10 @@ int runIdentify(const CliContext& context, const QStringList& args)
     auto handOn = [&](bool large) {
         if (large && !workers)
             workers = std::make_unique<OrderedWorkers<LookupPiece>>(2, kPiecesInFlight, [&](LookupPiece& p) {
-                lookUpPiece(p, reference, options, writer);
+                lookUpPiece(p, *reference, options, writer);
             });
         if (!workers) {
-            lookUpPiece(*piece, reference, options, writer);
+            lookUpPiece(*piece, *reference, options, writer);
             going = take(std::move(piece));
         } else {
             while (going && workers->full())
@@ -563,6 +564,12 @@ int runIdentify(const CliContext& context, const QStringList& args)
         handOn(false);
     drain();
     workers.reset();
+    // What the lookups needed is freed beside the last commit rather than after it: a large set and the pieces'
+    // buffers are tens of megabytes, whose freeing the batch would otherwise end with.
+    const std::jthread release([set = std::move(reference), pieces = std::move(spare)]() mutable {
+        set.reset();
+        pieces.clear();
+    });
     printCommitted();
     return status;
 }
