@@ -448,6 +448,16 @@ int runIdentify(const CliContext& context, const QStringList& args)
             held.pop_front();
         }
     };
+    // The last commit and output, once every lookup is done. What the lookups needed is freed beside them rather
+    // than after: a large set and the pieces' buffers are tens of megabytes of small allocations, whose freeing a
+    // command would otherwise end with (a single lookup on a large set spent a tenth of its time there).
+    auto finish = [&] {
+        const std::jthread release([set = std::move(reference), pieces = std::move(spare)]() mutable {
+            set.reset();
+            pieces.clear();
+        });
+        printCommitted();
+    };
     int refusedInARow = 0;
     // Journals, counts and prints what a piece gave, in its order; false once the input is taken for no VIN list.
     auto take = [&](std::unique_ptr<LookupPiece> taken) {
@@ -493,7 +503,7 @@ int runIdentify(const CliContext& context, const QStringList& args)
             piece->add(typed);
         lookUpPiece(*piece, *reference, options, writer);
         take(std::move(piece));
-        printCommitted();
+        finish();
         return status;
     }
 
@@ -564,13 +574,7 @@ int runIdentify(const CliContext& context, const QStringList& args)
         handOn(false);
     drain();
     workers.reset();
-    // What the lookups needed is freed beside the last commit rather than after it: a large set and the pieces'
-    // buffers are tens of megabytes, whose freeing the batch would otherwise end with.
-    const std::jthread release([set = std::move(reference), pieces = std::move(spare)]() mutable {
-        set.reset();
-        pieces.clear();
-    });
-    printCommitted();
+    finish();
     return status;
 }
 
