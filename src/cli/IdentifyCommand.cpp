@@ -24,6 +24,7 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <system_error>
 #include <thread>
 
 #include <poll.h>
@@ -452,10 +453,15 @@ int runIdentify(const CliContext& context, const QStringList& args)
     // than after: a large set and the pieces' buffers are tens of megabytes of small allocations, whose freeing a
     // command would otherwise end with (a single lookup on a large set spent a tenth of its time there).
     auto finish = [&] {
-        const std::jthread release([set = std::move(reference), pieces = std::move(spare)]() mutable {
-            set.reset();
-            pieces.clear();
-        });
+        std::jthread release;
+        try {
+            release = std::jthread([set = std::move(reference), pieces = std::move(spare)]() mutable {
+                set.reset();
+                pieces.clear();
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had (a process limit): they are freed here instead, before the output.
+        }
         printCommitted();
     };
     int refusedInARow = 0;
