@@ -109,6 +109,15 @@ constexpr const char* RowsTable = "karolix_journal_rows";
 constexpr int ColumnsPerEntry = 20;
 constexpr int CellsPerEntry = 17;
 
+// The columns an entry is written to and read from, in its order: Date, Time, Password, C1..C17.
+QString entryColumns()
+{
+    QStringList columns{QStringLiteral("\"Date\""), QStringLiteral("\"Time\""), QStringLiteral("\"Password\"")};
+    for (int k = 1; k <= CellsPerEntry; ++k)
+        columns << QStringLiteral("\"C%1\"").arg(k);
+    return columns.join(QStringLiteral(", "));
+}
+
 struct RowsCursor : sqlite3_vtab_cursor
 {
     qsizetype at = 0;
@@ -278,16 +287,11 @@ qint64 Journal::append(const std::vector<JournalEntry>& entries)
         try {
             WriteTransaction write(*m_db);
             if (!m_insert) {
-                QStringList columns{QStringLiteral("\"Date\""), QStringLiteral("\"Time\""),
-                                    QStringLiteral("\"Password\"")};
-                for (int k = 1; k <= CellsPerEntry; ++k)
-                    columns << QStringLiteral("\"C%1\"").arg(k);
                 // The rows' columns are these, in this order. The rows are read in order, and each takes the next
                 // key.
                 m_insert = std::make_shared<Statement>(*m_db, QStringLiteral("INSERT INTO %1 (%2) SELECT * FROM %3")
                                                                   .arg(TableSchema::table(TableId::Journal).sqlTable,
-                                                                       columns.join(QStringLiteral(", ")),
-                                                                       QLatin1String(RowsTable)));
+                                                                       entryColumns(), QLatin1String(RowsTable)));
             }
             {
                 const RowsGiven given(entries);
@@ -307,11 +311,8 @@ qint64 Journal::append(const std::vector<JournalEntry>& entries)
 
 std::vector<JournalEntry> Journal::entries()
 {
-    QStringList columns{QStringLiteral("\"Date\""), QStringLiteral("\"Time\""), QStringLiteral("\"Password\"")};
-    for (int k = 1; k <= 17; ++k)
-        columns << QStringLiteral("\"C%1\"").arg(k);
     Statement st(*m_db, QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
-                            .arg(columns.join(QStringLiteral(", ")), TableSchema::table(TableId::Journal).sqlTable));
+                            .arg(entryColumns(), TableSchema::table(TableId::Journal).sqlTable));
     std::vector<JournalEntry> all;
     while (st.step()) {
         JournalEntry e;

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <new>
 
+#include <strings.h>
+
 namespace karolix {
 
 namespace {
