@@ -3,6 +3,7 @@
 #include "engine/ReferenceIndex.h"
 
 #include <algorithm>
+#include <future>
 
 namespace karolix {
 
@@ -21,6 +22,22 @@ ReferenceSet ReferenceSet::build(std::vector<std::pair<qint32, QString>> manufac
     for (auto& [kod, firma] : manufacturers)
         set.m_manufacturers.push_back(Manufacturer{kod, std::move(firma), {}});
 
+    // The order by name needs only the names: it is worked out beside the classes and codes, which touch no name.
+    // Folding and sorting thirteen thousand names is a sixth of what a start on a large set waits for here.
+    std::future<std::vector<int>> byName = std::async(std::launch::async, [&manufacturers = set.m_manufacturers] {
+        std::vector<int> order(manufacturers.size());
+        for (int i = 0; i < int(order.size()); ++i)
+            order[size_t(i)] = i;
+        // Each name folded once, not at every comparison.
+        std::vector<QString> folded;
+        folded.reserve(manufacturers.size());
+        for (const Manufacturer& m : manufacturers)
+            folded.push_back(m.firma.toCaseFolded());
+        std::stable_sort(order.begin(), order.end(),
+                         [&folded](int a, int b) { return folded[size_t(a)] < folded[size_t(b)]; });
+        return order;
+    });
+
     // Classes in (Kod, Class, insertion) order. A blank mask sorts before every number, as an ascending key
     // puts empty values first; the walk then meets it as the manufacturer's first class.
     std::vector<const ClassRow*> sortedClasses;
@@ -36,10 +53,26 @@ ReferenceSet ReferenceSet::build(std::vector<std::pair<qint32, QString>> manufac
     // The (Kod, Class) pairs with their code groups, in ascending order as the sorted classes give them.
     using GroupKey = std::pair<qint32, std::optional<qint32>>;
     std::vector<std::pair<GroupKey, int>> groupOf;
-    auto findGroup = [&groupOf](const GroupKey& key) {
+    // At most a group a class: growing a vector of vectors moves every one of them.
+    groupOf.reserve(sortedClasses.size());
+    set.m_codeGroups.reserve(sortedClasses.size());
+    // Codes mostly come in (Kod, Class) order, as a set stores them: the group of the code before, or the next one,
+    // is then the code's own, and only the rest are searched for. A search for each of sixty thousand codes was a
+    // third of this function's time on a large set.
+    size_t lastFound = 0;
+    auto findGroup = [&groupOf, &lastFound](const GroupKey& key) {
+        for (size_t at = lastFound; at < groupOf.size() && at <= lastFound + 1; ++at) {
+            if (groupOf[at].first == key) {
+                lastFound = at;
+                return groupOf[at].second;
+            }
+        }
         const auto found = std::lower_bound(groupOf.begin(), groupOf.end(), key,
                                             [](const auto& entry, const GroupKey& k) { return entry.first < k; });
-        return found != groupOf.end() && found->first == key ? found->second : -1;
+        if (found == groupOf.end() || found->first != key)
+            return -1;
+        lastFound = size_t(found - groupOf.begin());
+        return found->second;
     };
     auto manufacturerRange = [&set](qint32 kod) {
         return std::equal_range(set.m_manufacturers.begin(), set.m_manufacturers.end(), kod,
@@ -84,14 +117,7 @@ ReferenceSet ReferenceSet::build(std::vector<std::pair<qint32, QString>> manufac
     set.m_byKod.resize(set.m_manufacturers.size());
     for (int i = 0; i < int(set.m_byKod.size()); ++i)
         set.m_byKod[i] = i;
-    set.m_byName = set.m_byKod;
-    // Each name folded once, not at every comparison.
-    std::vector<QString> folded;
-    folded.reserve(set.m_manufacturers.size());
-    for (const Manufacturer& m : set.m_manufacturers)
-        folded.push_back(m.firma.toCaseFolded());
-    std::stable_sort(set.m_byName.begin(), set.m_byName.end(),
-                     [&folded](int a, int b) { return folded[size_t(a)] < folded[size_t(b)]; });
+    set.m_byName = byName.get();
 
     set.m_index = std::make_unique<ReferenceIndex>(ReferenceIndex::build(set));
     return set;
