@@ -1,8 +1,42 @@
 #include "engine/CompiledRecords.h"
 
+#include <algorithm>
 #include <future>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace karolix {
+
+namespace {
+
+// Line breaks in a text, eight units at a time: a large set's records are millions of characters, all counted
+// before any is compiled.
+size_t lineBreaks(QStringView text)
+{
+    const char16_t* at = text.utf16();
+    const char16_t* const end = at + text.size();
+    size_t count = 0;
+#ifdef __SSE2__
+    const __m128i newline = _mm_set1_epi16(short(u'\n'));
+    while (end - at >= 8) {
+        // Eight counts side by side (a match compares as -1), added up before any of them can overflow.
+        __m128i counts = _mm_setzero_si128();
+        for (int round = 0; round < 0x7FFF && end - at >= 8; ++round, at += 8) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            counts = _mm_sub_epi16(counts, _mm_cmpeq_epi16(units, newline));
+        }
+        alignas(16) quint16 each[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(each), counts);
+        for (quint16 c : each)
+            count += c;
+    }
+#endif
+    return count + size_t(std::count(at, end, u'\n'));
+}
+
+} // namespace
 
 QString CompiledRecords::intern(QStringView text)
 {
@@ -27,11 +61,22 @@ std::vector<CompiledRecords::Range> CompiledRecords::addAll(const std::vector<QS
 {
     // Below this, a thread costs more than it saves.
     constexpr size_t parallelFrom = 4096;
-    const size_t half = memos.size() >= parallelFrom ? memos.size() / 2 : memos.size();
+    // The halves are split by characters, not by records: the records of some makers run to many more lines than
+    // others', and a set ordered by maker gave one half two and a half times the work of the other.
+    size_t half = memos.size();
+    if (memos.size() >= parallelFrom) {
+        qsizetype characters = 0;
+        for (QStringView memo : memos)
+            characters += memo.size();
+        qsizetype first = 0;
+        for (half = 0; half < memos.size() && 2 * first < characters; ++half)
+            first += memos[half].size();
+    }
+    // A bound on each half's statements: one a line, and a record's last line counts only when it is not blank.
     auto lines = [&memos](size_t from, size_t to) {
         size_t count = 0;
         for (size_t i = from; i < to; ++i)
-            count += size_t(memos[i].count(u'\n')) + 1;
+            count += lineBreaks(memos[i]) + (!memos[i].isEmpty() && memos[i].back() != u'\n' ? 1 : 0);
         return count;
     };
     const size_t firstLines = lines(0, half);
