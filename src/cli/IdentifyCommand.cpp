@@ -24,8 +24,6 @@
 #include <future>
 #include <map>
 #include <memory>
-#include <system_error>
-#include <thread>
 
 #include <poll.h>
 #include <unistd.h>
@@ -449,19 +447,16 @@ int runIdentify(const CliContext& context, const QStringList& args)
             held.pop_front();
         }
     };
-    // The last commit and output, once every lookup is done. What the lookups needed is freed beside them rather
-    // than after: a large set and the pieces' buffers are tens of megabytes of small allocations, whose freeing a
-    // command would otherwise end with (a single lookup on a large set spent a tenth of its time there).
+    // The last commit and output, once every lookup is done. The command ends the process, and what the lookups
+    // needed (the set and the pieces' buffers, tens of megabytes of small allocations) is left for the process's end
+    // to take back at once: freeing it piece by piece took a tenth of a single lookup on a large set. It stays
+    // reachable, so that a leak checker does not count it.
     auto finish = [&] {
-        std::jthread release;
-        try {
-            release = std::jthread([set = std::move(reference), pieces = std::move(spare)]() mutable {
-                set.reset();
-                pieces.clear();
-            });
-        } catch (const std::system_error&) {
-            // No thread to be had (a process limit): they are freed here instead, before the output.
-        }
+        // volatile: a store nothing reads back is kept all the same.
+        [[maybe_unused]] static std::unique_ptr<const ReferenceSet>* volatile keptSet = nullptr;
+        [[maybe_unused]] static std::vector<std::unique_ptr<LookupPiece>>* volatile keptPieces = nullptr;
+        keptSet = new std::unique_ptr<const ReferenceSet>(std::move(reference));
+        keptPieces = new std::vector<std::unique_ptr<LookupPiece>>(std::move(spare));
         printCommitted();
     };
     int refusedInARow = 0;
