@@ -1,6 +1,6 @@
 #include "cli/AdminCommands.h"
 
-#include "pictures/BlobPicture.h"
+#include "store/BlobKind.h"
 #include "store/Journal.h"
 #include "store/JsonText.h"
 #include "store/ReferenceConnection.h"

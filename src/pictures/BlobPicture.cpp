@@ -15,12 +15,6 @@ constexpr qsizetype ShortestBlob = 3;
 // would still be decoded scanline by scanline for seconds; such a claim is refused before any pixel is read.
 constexpr qint64 LargestPixelCount = 100'000'000;
 
-const QByteArray& pngSignature()
-{
-    static const QByteArray signature("\x89PNG\r\n\x1a\n", 8);
-    return signature;
-}
-
 QByteArray formatOf(BlobKind kind)
 {
     switch (kind) {
@@ -35,15 +29,6 @@ QByteArray formatOf(BlobKind kind)
 }
 
 } // namespace
-
-BlobKind blobKind(const QByteArray& blob)
-{
-    if (blob.startsWith("BM"))
-        return BlobKind::Bitmap;
-    if (blob.startsWith(pngSignature()))
-        return BlobKind::Png;
-    return BlobKind::Jpeg;
-}
 
 BlobPicture LoadBlobPicture(const QByteArray& blob, QSize frame)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pictures/PictureLayout.h"
+#include "store/BlobKind.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -8,17 +9,6 @@
 #include <QString>
 
 namespace karolix {
-
-// What the stored bytes of a picture are read as. The kind is taken from the first bytes at every load: "BM" is a
-// Windows bitmap, the PNG signature a PNG file, everything else is handed to the JPEG decoder.
-enum class BlobKind
-{
-    Bitmap,
-    Jpeg,
-    Png
-};
-
-BlobKind blobKind(const QByteArray& blob);
 
 // One picture blob decoded. An empty blob is no picture and no fault; a fault leaves the image null and says why
 // in `error`, in the decoder's words.
