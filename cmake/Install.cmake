@@ -1,7 +1,7 @@
-# What `cmake --install` lays down (freedesktop layout): the two programs in bin/, the bundled data in
-# share/karolix/, the desktop launcher and its icon.
+# What `cmake --install` lays down (freedesktop layout): the programs in bin/ (karolix-cli-report beside
+# karolix-cli, which starts it for reports), the bundled data in share/karolix/, the desktop launcher and its icon.
 
-install(TARGETS karolix karolix-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS karolix karolix-cli karolix-cli-report RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Both programs find these beside themselves (see src/store/BundledData.cpp): karolix-cli init, and karolix on its
 # first start without a directory. The world set brings its pictures/ folder.

@@ -2,7 +2,9 @@
 #include "cli/CliContext.h"
 #include "cli/IdentifyCommand.h"
 #include "cli/InitCommand.h"
+#ifdef KAROLIX_CLI_WITH_REPORT
 #include "cli/ReportCommand.h"
+#endif
 #include "karolix/Version.h"
 #include "store/DirectoryLock.h"
 #include "store/Sqlite.h"
@@ -11,13 +13,19 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#ifdef KAROLIX_CLI_WITH_REPORT
 #include <QGuiApplication>
+#endif
 
 #include <cerrno>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
+
+#include <climits>
+#include <unistd.h>
 
 using namespace karolix;
 
@@ -62,12 +70,28 @@ Exit status: 0 on success; 1 when identify or report could not identify a VIN;
 written.
 )";
 
-} // namespace
-
-void CliContext::error(const QString& message) const
+#ifndef KAROLIX_CLI_WITH_REPORT
+// karolix-cli-report, the tool with reports in, started in this one's place with the same arguments: it answers
+// as this one would. Returns only when it cannot be started.
+int startReportTool(char* argv[])
 {
-    write("karolix-cli: " + message + QLatin1Char('\n'), err);
+    char self[PATH_MAX];
+    const ssize_t size = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string tool = "karolix-cli-report";
+    if (size > 0) {
+        const std::string path(self, size_t(size));
+        tool = path.substr(0, path.rfind('/') + 1) + tool;
+    }
+    ::execv(tool.c_str(), argv);
+    const int error = errno;
+    std::fprintf(stderr,
+                 "karolix-cli: reports are written by %s, which could not be started (%s); install Karolix again\n",
+                 tool.c_str(), std::strerror(error));
+    return CliExit::Usage;
 }
+#endif
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -76,10 +100,16 @@ int main(int argc, char* argv[])
     bool reports = false;
     for (int i = 1; i < argc; ++i)
         reports = reports || std::strcmp(argv[i], "report") == 0;
+#ifdef KAROLIX_CLI_WITH_REPORT
     if (reports)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> application =
         reports ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+#else
+    if (reports)
+        return startReportTool(argv);
+    auto application = std::make_unique<QCoreApplication>(argc, argv);
+#endif
     QCoreApplication& app = *application;
     QStringList args = app.arguments().mid(1);
     CliContext context;
@@ -115,7 +145,9 @@ int main(int argc, char* argv[])
         {QStringLiteral("init"), runInit},       {QStringLiteral("import"), runImport},
         {QStringLiteral("export"), runExport},   {QStringLiteral("identify"), runIdentify},
         {QStringLiteral("journal"), runJournal}, {QStringLiteral("rekey"), runRekey},
+#ifdef KAROLIX_CLI_WITH_REPORT
         {QStringLiteral("report"), runReport},
+#endif
     };
     const QString name = args.takeFirst();
     const auto command = commands.find(name);

@@ -41,7 +41,8 @@ protected:
         QDir().mkpath(m_db);
     }
 
-    CliRun cli(const QStringList& args, const QByteArray& input = {}, const QMap<QString, QString>& env = {})
+    CliRun cli(const QStringList& args, const QByteArray& input = {}, const QMap<QString, QString>& env = {},
+               const QString& program = QStringLiteral(KAROLIX_CLI))
     {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -51,7 +52,7 @@ protected:
         for (auto it = env.begin(); it != env.end(); ++it)
             environment.insert(it.key(), it.value());
         process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(KAROLIX_CLI), QStringList{QStringLiteral("--data"), m_db} + args);
+        process.start(program, QStringList{QStringLiteral("--data"), m_db} + args);
         process.write(input);
         process.closeWriteChannel();
         process.waitForFinished(60000);
@@ -1565,4 +1566,28 @@ TEST_F(CliTest, ReportWritesAPdfOnlyForAnIdentifiedVin)
     // The failed lookup is journalled as identify journals it.
     const CliRun journal = cli({QStringLiteral("journal")});
     EXPECT_TRUE(journal.out.contains(QStringLiteral("ZZZ21099043456789"))) << journal.out.toStdString();
+}
+
+// karolix-cli hands a report to karolix-cli-report beside it; copied somewhere alone, it says so instead of failing
+// in silence, and the other commands still work.
+TEST_F(CliTest, AReportWithoutItsToolBesideNamesTheMissingTool)
+{
+    initWith(kDump);
+    const QString lone = m_dir.filePath(QStringLiteral("lone"));
+    ASSERT_TRUE(QDir().mkpath(lone));
+    const QString copy = QDir(lone).filePath(QStringLiteral("karolix-cli"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KAROLIX_CLI), copy));
+    const QString out = m_dir.filePath(QStringLiteral("report.pdf"));
+    auto run = [&](const QStringList& args) { return cli(args, {}, {}, copy); };
+    const CliRun report = run({QStringLiteral("report"), QStringLiteral("description"), QStringLiteral("--out"), out,
+                               QStringLiteral("XTA21099043456789")});
+    EXPECT_EQ(report.status, 2);
+    EXPECT_EQ(report.err,
+              QStringLiteral("karolix-cli: reports are written by %1, which could not be started (No such file or "
+                             "directory); install Karolix again\n")
+                  .arg(QDir(lone).filePath(QStringLiteral("karolix-cli-report"))));
+    EXPECT_FALSE(QFile::exists(out));
+    const CliRun identify = run({QStringLiteral("identify"), QStringLiteral("XTA21099043456789")});
+    EXPECT_EQ(identify.status, 0) << identify.err.toStdString();
+    EXPECT_TRUE(identify.out.startsWith(QStringLiteral("XTA21099043456789: AvtoVAZ"))) << identify.out.toStdString();
 }

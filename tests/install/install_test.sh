@@ -9,7 +9,7 @@ fail() { echo "install_test: $*" >&2; exit 1; }
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 prefix=$work/prefix
-for f in bin/karolix bin/karolix-cli; do
+for f in bin/karolix bin/karolix-cli bin/karolix-cli-report; do
     [ -x "$prefix/$f" ] || fail "$f is not installed as a program"
 done
 for f in share/karolix/world/reference.json share/karolix/world/NOTICE share/karolix/world/pictures/Pic1-1.png share/karolix/sample/reference.json \
@@ -35,6 +35,10 @@ echo "$out" | grep -qx "Imported the sample reference set: 1 manufacturers, 1 cl
 cmp -s "$work/db/header.jpg" "$source/data/sample/header.jpg" || fail "init laid in no header picture"
 "$prefix/bin/karolix-cli" --data "$work/db" identify XTA21099043456789 | head -n1 |
     grep -qx "XTA21099043456789: Installed" || fail "the installed sample set was not the one imported"
+# A report is written by the tool installed beside karolix-cli.
+"$prefix/bin/karolix-cli" --data "$work/db" report description --out "$work/r.pdf" XTA21099043456789 2>/dev/null ||
+    fail "the installed karolix-cli wrote no report"
+head -c 4 "$work/r.pdf" | grep -q '%PDF' || fail "the installed karolix-cli's report is no PDF"
 
 # The installed desktop program started with no directory makes $XDG_DATA_HOME/karolix from the world set installed
 # beside it (swapped here for a one-maker set, as above), and nothing in the current directory.
