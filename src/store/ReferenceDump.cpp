@@ -18,11 +18,13 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <future>
 #include <iterator>
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace karolix {
 
@@ -448,17 +450,25 @@ void readClasses(Database& db, const QString& table, ReferenceData& data)
         data.classes.push_back({classes.integer(0), classMask(classes, 1)});
 }
 
-void readCodes(Database& db, const QString& table, ReferenceData& data)
+// A code as read, before the codes are put in order.
+struct StoredCode
 {
-    // Read in the order stored and sorted here as "ORDER BY Kod, Class, rowid" would (a blank Kod or Class before
-    // every number): through the (Kod, Class) index every record costs a search of the table, and a large
+    bool blankKod;
+    ReferenceSet::CodeRow row;
+};
+
+// The codes whose rowid lies in [range->first, range->second] (all of them without a range), in rowid order.
+std::vector<StoredCode> readCodeRows(Database& db, const QString& table,
+                                     std::optional<std::pair<qint64, qint64>> range = std::nullopt)
+{
+    // Read in the order stored and sorted by the caller as "ORDER BY Kod, Class, rowid" would (a blank Kod or Class
+    // before every number): through the (Kod, Class) index every record costs a search of the table, and a large
     // encrypted file, whose pages do not all stay in the page cache, is decrypted again and again.
-    Statement codes(db, QStringLiteral("SELECT Kod, Class, Main, Memo FROM %1 ORDER BY rowid").arg(table));
-    struct Stored
-    {
-        bool blankKod;
-        ReferenceSet::CodeRow row;
-    };
+    Statement codes(db, QStringLiteral("SELECT Kod, Class, Main, Memo FROM %1%2 ORDER BY rowid")
+                            .arg(table, range ? QStringLiteral(" WHERE rowid BETWEEN ? AND ?") : QString()));
+    if (range)
+        codes.bind(1, range->first).bind(2, range->second);
+    using Stored = StoredCode;
     // Rows as read, their texts still UTF-8 in one buffer. Turning them into strings is nearly half the work of
     // reading a large codes file: it is done on a thread of its own, a block behind the reading.
     struct Block
@@ -526,6 +536,62 @@ void readCodes(Database& db, const QString& table, ReferenceData& data)
         handOn(std::move(block));
     while (!converting.empty())
         takeOldest();
+    return stored;
+}
+
+// Rows a codes table must hold before it is worth reading in two halves side by side.
+constexpr qint64 kCodesReadInHalvesFrom = 8192;
+
+// The codes of a table, in (Kod, Class, rowid) order. With `openAnother`, a large table is read in two halves by
+// rowid, the second through another connection to the same file on a thread of its own: stepping through the rows
+// is the longest part of a start on a large set, and one core did it while the other mostly waited.
+void readCodes(Database& db, const QString& table, ReferenceData& data,
+               const std::function<Database()>& openAnother = {})
+{
+    std::vector<StoredCode> stored;
+    bool read = false;
+    if (openAnother) {
+        // Both connections read one state of the file: this one holds its read lock from here to the end, and
+        // the other takes its own before this one lets go, so no write can be committed in between.
+        db.exec(QStringLiteral("BEGIN"));
+        Statement bounds(db, QStringLiteral("SELECT min(rowid), max(rowid) FROM %1").arg(table));
+        const bool any = bounds.step() && !bounds.isNull(0);
+        const qint64 first = any ? bounds.int64(0) : 0;
+        const qint64 last = any ? bounds.int64(1) : 0;
+        bounds.reset();
+        std::optional<Database> other;
+        if (any && last - first >= kCodesReadInHalvesFrom) {
+            try {
+                other = openAnother();
+                // Never waits: a writer about to commit holds new readers off until this connection lets go, and
+                // this one would wait for that.
+                other->setBusyTimeout(0);
+                other->exec(QStringLiteral("BEGIN"));
+                Statement probe(*other, QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(table));
+                probe.step();
+            } catch (const StoreError&) {
+                // No second reader now (a writer about to commit, no file handle left): this one reads it all.
+                other.reset();
+            }
+        }
+        if (other) {
+            const qint64 middle = first + (last - first) / 2;
+            std::future<std::vector<StoredCode>> upper = std::async(std::launch::async, [&] {
+                return readCodeRows(*other, table, std::pair(middle + 1, last));
+            });
+            stored = readCodeRows(db, table, std::pair(first, middle));
+            std::vector<StoredCode> rest = upper.get();
+            stored.insert(stored.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
+            other->exec(QStringLiteral("COMMIT"));
+            read = true;
+        }
+    }
+    if (!read)
+        stored = readCodeRows(db, table);
+    if (openAnother)
+        db.exec(QStringLiteral("COMMIT"));
+
+    using Stored = StoredCode;
 
     const auto before = [](const Stored& x, const Stored& y) {
         if (x.blankKod != y.blankKod)
@@ -557,8 +623,12 @@ ReferenceData ReferenceDump::read(ReferenceConnection& connection)
 
 ReferenceData ReferenceDump::readEachFile(const QString& dir, const std::optional<QString>& password)
 {
-    using Reader = void (*)(Database&, const QString&, ReferenceData&);
-    const std::array<Reader, 3> readers = {readManufacturers, readClasses, readCodes};
+    using Reader = std::function<void(Database&, const QString&, ReferenceData&)>;
+    const std::array<Reader, 3> readers = {readManufacturers, readClasses,
+                                           [&](Database& db, const QString& table, ReferenceData& data) {
+                                               readCodes(db, table, data,
+                                                         [&] { return TableFiles::openTable(dir, 3, password); });
+                                           }};
     // A missing file is told before anything is opened, as TableFiles::openReference tells it.
     for (int n = 1; n <= 3; ++n) {
         if (!QFileInfo::exists(TableFiles::filePath(dir, n)))

@@ -312,8 +312,10 @@ TEST_F(ReferenceTransaction, CodesAreReadByKodClassAndTheOrderWritten)
     EXPECT_EQ(eachFile, read);
 }
 
-// The texts of a large codes file are turned into strings block by block beside the reading: every row comes back
-// whole and in its place, across the blocks, NULL texts as null strings and others as written.
+// The texts of a large codes file are turned into strings block by block beside the reading, and a file this large
+// is read in two halves by rowid, one through another connection: every row comes back whole and in its place,
+// across the blocks and the halves (with rowids missing where rows were deleted), NULL texts as null strings and
+// others as written.
 TEST_F(ReferenceTransaction, ALargeCodesFileIsReadWholeAcrossItsBlocks)
 {
     ReferenceData written;
@@ -322,7 +324,7 @@ TEST_F(ReferenceTransaction, ALargeCodesFileIsReadWholeAcrossItsBlocks)
         written.classes.push_back({kod, 7});
     }
     // Written in descending Kod, so that reading must sort; texts of every length, Cyrillic and beyond the BMP.
-    for (int i = 0; i < 3100; ++i) {
+    for (int i = 0; i < 9100; ++i) {
         const qint32 kod = 700 - i % 700;
         const QString memo =
             i % 5 == 0 ? QString() : QStringLiteral("NРоссия %1\nC😀%2").arg(i).arg(QString(i % 300, u'x'));
@@ -335,8 +337,17 @@ TEST_F(ReferenceTransaction, ALargeCodesFileIsReadWholeAcrossItsBlocks)
         Statement(ref.database(),
                   QStringLiteral("INSERT INTO codes.codes (Kod, Class, Main, Memo) VALUES (1, 7, NULL, NULL)"))
             .run();
+        Statement(ref.database(),
+                  QStringLiteral(
+                      "DELETE FROM codes.codes WHERE CAST(substr(Main, 2) AS INTEGER) BETWEEN 2000 AND 2599"))
+            .run();
     }
-    std::vector<ReferenceSet::CodeRow> expected = written.codes;
+    std::vector<ReferenceSet::CodeRow> expected;
+    for (const ReferenceSet::CodeRow& code : written.codes) {
+        const int i = code.main.mid(1).toInt();
+        if (i < 2000 || i > 2599)
+            expected.push_back(code);
+    }
     expected.push_back({1, 7, QString(), QString()});
     std::stable_sort(expected.begin(), expected.end(),
                      [](const auto& x, const auto& y) { return x.kod != y.kod ? x.kod < y.kod : x.mask < y.mask; });
