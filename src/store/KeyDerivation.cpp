@@ -115,12 +115,27 @@ void deriveBlock(const Hmac& hmac, const QByteArray& salt, int iterations, int b
     unsigned char u[Digest];
     hmac.mac(reinterpret_cast<const unsigned char*>(first.constData()), size_t(first.size()), u);
     std::memcpy(t, u, Digest);
+    // Every later iteration hashes a digest behind a pad, inner and outer alike: one block of the same layout,
+    // the digest, its end mark and the bit length of pad and digest. Only the digest is written again each time,
+    // which halves what an iteration costs beside its two block functions.
+    unsigned char padded[Block] = {};
+    padded[Digest] = 0x80;
+    constexpr unsigned bits = (Block + Digest) * 8;
+    padded[Block - 2] = static_cast<unsigned char>(bits >> 8);
+    padded[Block - 1] = static_cast<unsigned char>(bits);
     for (int n = 1; n < iterations; ++n) {
-        hmac.mac(u, Digest, u);
+        std::memcpy(padded, u, Digest);
+        State h = hmac.inner;
+        compress(h, padded);
+        putDigest(h, padded);
+        h = hmac.outer;
+        compress(h, padded);
+        putDigest(h, u);
         for (int i = 0; i < Digest; ++i)
             t[i] ^= u[i];
     }
     std::memset(u, 0, sizeof u);
+    std::memset(padded, 0, sizeof padded);
 }
 
 } // namespace
