@@ -23,8 +23,11 @@ ReferenceSet ReferenceSet::build(std::vector<std::pair<qint32, QString>> manufac
         set.m_manufacturers.push_back(Manufacturer{kod, std::move(firma), {}});
 
     // The order by name needs only the names: it is worked out beside the classes and codes, which touch no name.
-    // Folding and sorting thirteen thousand names is a sixth of what a start on a large set waits for here.
-    std::future<std::vector<int>> byName = std::async(std::launch::async, [&manufacturers = set.m_manufacturers] {
+    // Folding and sorting thirteen thousand names is a sixth of what a start on a large set waits for here; for a
+    // few hundred, a thread costs more than it saves.
+    constexpr size_t orderedBesideFrom = 1024;
+    const auto launch = set.m_manufacturers.size() >= orderedBesideFrom ? std::launch::async : std::launch::deferred;
+    std::future<std::vector<int>> byName = std::async(launch, [&manufacturers = set.m_manufacturers] {
         std::vector<int> order(manufacturers.size());
         for (int i = 0; i < int(order.size()); ++i)
             order[size_t(i)] = i;
