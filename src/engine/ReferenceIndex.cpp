@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <future>
 #include <string_view>
 
 namespace karolix {
@@ -155,10 +156,12 @@ ReferenceIndex ReferenceIndex::build(const ReferenceSet& reference)
                 Class{cls.mask.value_or(0), !cls.mask.has_value(), groupStart[cls.codeGroup], int(group.size())});
         }
     }
-    const std::vector<CompiledRecords::Range> records = index.m_records.addAll(memos);
-    for (size_t i = 0; i < records.size(); ++i)
-        index.m_codes[i].record = records[i];
-    index.m_records.finish();
+    // The records are compiled beside the rest of the index, which never reads them: compiling them is the larger
+    // part of the work, and what follows it left a core idle on a large set. A small one is not worth a thread.
+    constexpr size_t compiledBesideFrom = 4096;
+    std::future<std::vector<CompiledRecords::Range>> records =
+        std::async(memos.size() >= compiledBesideFrom ? std::launch::async : std::launch::deferred,
+                   [&index, &memos] { return index.m_records.addAll(memos); });
 
     const int count = int(manufacturers.size());
     std::vector<int> rank[2]{std::vector<int>(count), std::vector<int>(count)};
@@ -282,6 +285,11 @@ ReferenceIndex ReferenceIndex::build(const ReferenceSet& reference)
     std::sort(index.m_always[1].begin(), index.m_always[1].end(), byRank);
     index.buildShortlists();
     index.buildClassLookups();
+
+    const std::vector<CompiledRecords::Range> ranges = records.get();
+    for (size_t i = 0; i < ranges.size(); ++i)
+        index.m_codes[i].record = ranges[i];
+    index.m_records.finish();
     return index;
 }
 
