@@ -27,7 +27,7 @@ namespace karolix {
 
 namespace {
 
-constexpr int Rounds = 3;
+constexpr int Rounds = 5;
 // Not a secret: the bench makes the set and throws it away.
 constexpr const char* BenchPassword = "karolix-bench table password";
 
@@ -94,30 +94,33 @@ Run spawn(const QString& cli, const QStringList& args, const QString& password, 
     return run;
 }
 
-// The best of a few runs of the batch on a fresh set under `password` (empty: plain files).
-bool timeBatch(const QString& cli, const QTemporaryDir& work, const QString& password, Run& best, QString& error)
+// A fresh set under `password` (empty: plain files), made from the dump by the tool itself; its directory.
+QString makeSet(const QString& cli, const QTemporaryDir& work, const QString& password, QString& error)
 {
     const QString db = work.filePath(password.isEmpty() ? QStringLiteral("plain") : QStringLiteral("encrypted"));
-    const QString dump = work.filePath(QStringLiteral("dump"));
-    const QString vins = work.filePath(QStringLiteral("vins.txt"));
-    const QString output = work.filePath(QStringLiteral("output.json"));
     if (!QDir().mkpath(db)) {
         error = QStringLiteral("cannot make %1").arg(db);
-        return false;
+        return db;
     }
     const QStringList data{QStringLiteral("--data"), db};
     spawn(cli, data + QStringList{QStringLiteral("init"), QStringLiteral("--reference"), QStringLiteral("none")},
           password, {}, {}, error);
     if (error.isEmpty())
-        spawn(cli, data + QStringList{QStringLiteral("import"), dump}, password, {}, {}, error);
-    for (int round = 0; round < Rounds && error.isEmpty(); ++round) {
-        const Run run =
-            spawn(cli, data + QStringList{QStringLiteral("identify"), QStringLiteral("--json"), QStringLiteral("-")},
-                  password, vins, output, error);
-        bench::keepBest(best, run, round == 0);
-        best.outputBytes = run.outputBytes;
-    }
-    return error.isEmpty();
+        spawn(cli, data + QStringList{QStringLiteral("import"), work.filePath(QStringLiteral("dump"))}, password, {},
+              {}, error);
+    return db;
+}
+
+// One run of the batch over the VINs on the set in `db`, kept when it is the best so far.
+void timeBatch(const QString& cli, const QTemporaryDir& work, const QString& db, const QString& password, bool first,
+               Run& best, QString& error)
+{
+    const Run run =
+        spawn(cli,
+              {QStringLiteral("--data"), db, QStringLiteral("identify"), QStringLiteral("--json"), QStringLiteral("-")},
+              password, work.filePath(QStringLiteral("vins.txt")), work.filePath(QStringLiteral("output.json")), error);
+    bench::keepBest(best, run, first);
+    best.outputBytes = run.outputBytes;
 }
 
 } // namespace
@@ -139,10 +142,19 @@ bool runBatchBench(const QString& cli, const ReferenceData& data, const std::vec
     }
     file.close();
 
+    const QString password = QString::fromLatin1(BenchPassword);
+    const QString plainSet = makeSet(cli, work, QString(), error);
+    const QString encryptedSet = error.isEmpty() ? makeSet(cli, work, password, error) : QString();
     Run plain;
     Run encrypted;
-    if (!timeBatch(cli, work, QString(), plain, error)
-        || !timeBatch(cli, work, QString::fromLatin1(BenchPassword), encrypted, error))
+    // Plain and encrypted take turns: the machine is shared and its speed changes within seconds, and a change
+    // between a block of plain runs and a block of encrypted ones weighed on their ratio alone.
+    for (int round = 0; round < Rounds && error.isEmpty(); ++round) {
+        timeBatch(cli, work, plainSet, QString(), round == 0, plain, error);
+        if (error.isEmpty())
+            timeBatch(cli, work, encryptedSet, password, round == 0, encrypted, error);
+    }
+    if (!error.isEmpty())
         return false;
     const double count = double(vins.size());
     auto print = [&](const char* label, const Run& run) {
