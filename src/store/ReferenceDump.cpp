@@ -554,7 +554,10 @@ void readCodes(Database& db, const QString& table, ReferenceData& data,
         // Both connections read one state of the file: this one holds its read lock from here to the end, and
         // the other takes its own before this one lets go, so no write can be committed in between.
         db.exec(QStringLiteral("BEGIN"));
-        Statement bounds(db, QStringLiteral("SELECT min(rowid), max(rowid) FROM %1").arg(table));
+        // Each bound a query of its own: SQLite finds a lone min() or max() at one end of the table, but reads the
+        // whole table for both in one query.
+        Statement bounds(db,
+                         QStringLiteral("SELECT (SELECT min(rowid) FROM %1), (SELECT max(rowid) FROM %1)").arg(table));
         const bool any = bounds.step() && !bounds.isNull(0);
         const qint64 first = any ? bounds.int64(0) : 0;
         const qint64 last = any ? bounds.int64(1) : 0;
