@@ -1,13 +1,10 @@
 #include "store/PageCipher.h"
 
 #include "store/CipherProvider.h"
+#include "store/HmacSha1.h"
 
-// SHA1_Init and its kin are deprecated as an interface for hashing; here a hashing state is copied as a plain value
-// (the key's pads, hashed once), which the library's newer interface does only through allocations.
-#define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
-#include <openssl/sha.h>
 #include <sqlcipher/sqlite3.h>
 
 #include <array>
@@ -22,7 +19,6 @@ namespace {
 
 constexpr int AesKeyBytes = 32;
 constexpr int AesBlockBytes = 16;
-constexpr int ShaBlockBytes = 64;
 
 const CipherProvider& stock()
 {
@@ -37,13 +33,12 @@ struct KeyedCipher
     bool keyed = false;
 };
 
-// HMAC-SHA1 with the key's inner and outer pads hashed once.
+// HMAC-SHA1 keyed with the last key it was given.
 struct KeyedMac
 {
-    std::array<unsigned char, ShaBlockBytes> key{};
+    std::array<unsigned char, HmacSha1::BlockBytes> key{};
     int keySize = -1;
-    SHA_CTX inner{};
-    SHA_CTX outer{};
+    HmacSha1 hmac;
 };
 
 // What the codec holds as a provider's context, one for reading a file and one for writing it: the library's own
@@ -63,8 +58,7 @@ struct Context
             direction.keyed = false;
         }
         OPENSSL_cleanse(mac.key.data(), mac.key.size());
-        OPENSSL_cleanse(&mac.inner, sizeof mac.inner);
-        OPENSSL_cleanse(&mac.outer, sizeof mac.outer);
+        mac.hmac.setKey(nullptr, 0);
         mac.keySize = -1;
     }
     ~Context()
@@ -164,32 +158,16 @@ int hmac(void* ctx, unsigned char* key, int keySize, unsigned char* in, int inSi
          unsigned char* out)
 {
     KeyedMac& mac = context(ctx).mac;
-    if (keySize < 0 || keySize > ShaBlockBytes)
+    // A key longer than the one kept is not remembered, and goes to the library.
+    if (keySize < 0 || keySize > int(mac.key.size()) || inSize < 0 || in2Size < 0)
         return stock().hmac(inner(ctx), key, keySize, in, inSize, in2, in2Size, out);
     if (keySize != mac.keySize || std::memcmp(mac.key.data(), key, size_t(keySize)) != 0) {
         mac.key.fill(0);
         std::memcpy(mac.key.data(), key, size_t(keySize));
         mac.keySize = keySize;
-        std::array<unsigned char, ShaBlockBytes> pad;
-        for (size_t i = 0; i < pad.size(); ++i)
-            pad[i] = mac.key[i] ^ 0x36;
-        SHA1_Init(&mac.inner);
-        SHA1_Update(&mac.inner, pad.data(), pad.size());
-        for (size_t i = 0; i < pad.size(); ++i)
-            pad[i] = mac.key[i] ^ 0x5C;
-        SHA1_Init(&mac.outer);
-        SHA1_Update(&mac.outer, pad.data(), pad.size());
-        OPENSSL_cleanse(pad.data(), pad.size());
+        mac.hmac.setKey(key, size_t(keySize));
     }
-    std::array<unsigned char, SHA_DIGEST_LENGTH> innerDigest;
-    SHA_CTX sha = mac.inner;
-    SHA1_Update(&sha, in, size_t(inSize));
-    SHA1_Update(&sha, in2, size_t(in2Size));
-    SHA1_Final(innerDigest.data(), &sha);
-    sha = mac.outer;
-    SHA1_Update(&sha, innerDigest.data(), innerDigest.size());
-    SHA1_Final(out, &sha);
-    OPENSSL_cleanse(&sha, sizeof sha);
+    mac.hmac.mac(in, size_t(inSize), in2, size_t(in2Size), out);
     return SQLITE_OK;
 }
 

@@ -468,7 +468,6 @@ std::vector<StoredCode> readCodeRows(Database& db, const QString& table,
                             .arg(table, range ? QStringLiteral(" WHERE rowid BETWEEN ? AND ?") : QString()));
     if (range)
         codes.bind(1, range->first).bind(2, range->second);
-    using Stored = StoredCode;
     // Rows as read, their texts still UTF-8 in one buffer. Turning them into strings is nearly half the work of
     // reading a large codes file: it is done on a thread of its own, a block behind the reading.
     struct Block
@@ -485,7 +484,7 @@ std::vector<StoredCode> readCodeRows(Database& db, const QString& table,
         };
         std::vector<Row> rows;
         QByteArray bytes;
-        std::vector<Stored> stored;
+        std::vector<StoredCode> stored;
     };
     constexpr size_t rowsPerBlock = 1024;
     OrderedWorkers<Block> converting(1, 4, [](Block& block) {
@@ -497,7 +496,7 @@ std::vector<StoredCode> readCodeRows(Database& db, const QString& table,
             block.stored.push_back(
                 {r.blankKod, {r.kod, r.mask, text(r.mainAt, r.mainSize), text(r.memoAt, r.memoSize)}});
     });
-    std::vector<Stored> stored;
+    std::vector<StoredCode> stored;
     auto takeOldest = [&] {
         std::unique_ptr<Block> done = converting.takeOldest();
         std::move(done->stored.begin(), done->stored.end(), std::back_inserter(stored));
@@ -549,7 +548,7 @@ void readCodes(Database& db, const QString& table, ReferenceData& data,
                const std::function<Database()>& openAnother = {})
 {
     std::vector<StoredCode> stored;
-    bool read = false;
+    std::optional<Database> other;
     if (openAnother) {
         // Both connections read one state of the file: this one holds its read lock from here to the end, and
         // the other takes its own before this one lets go, so no write can be committed in between.
@@ -562,7 +561,6 @@ void readCodes(Database& db, const QString& table, ReferenceData& data,
         const qint64 first = any ? bounds.int64(0) : 0;
         const qint64 last = any ? bounds.int64(1) : 0;
         bounds.reset();
-        std::optional<Database> other;
         if (any && last - first >= kCodesReadInHalvesFrom) {
             try {
                 other = openAnother();
@@ -586,17 +584,14 @@ void readCodes(Database& db, const QString& table, ReferenceData& data,
             std::vector<StoredCode> rest = upper.get();
             stored.insert(stored.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
             other->exec(QStringLiteral("COMMIT"));
-            read = true;
         }
     }
-    if (!read)
+    if (!other)
         stored = readCodeRows(db, table);
     if (openAnother)
         db.exec(QStringLiteral("COMMIT"));
 
-    using Stored = StoredCode;
-
-    const auto before = [](const Stored& x, const Stored& y) {
+    const auto before = [](const StoredCode& x, const StoredCode& y) {
         if (x.blankKod != y.blankKod)
             return x.blankKod;
         if (x.row.kod != y.row.kod)
@@ -608,7 +603,7 @@ void readCodes(Database& db, const QString& table, ReferenceData& data,
     if (!std::is_sorted(stored.begin(), stored.end(), before))
         std::stable_sort(stored.begin(), stored.end(), before);
     data.codes.reserve(data.codes.size() + stored.size());
-    for (Stored& code : stored)
+    for (StoredCode& code : stored)
         data.codes.push_back(std::move(code.row));
 }
 
